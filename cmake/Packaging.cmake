@@ -1,0 +1,11 @@
+# Windows: a zip with the executable and data/. Linux: install target.
+set(CPACK_PACKAGE_NAME "nevrin3d")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+if(WIN32)
+  set(CPACK_GENERATOR "ZIP")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PACKAGE_FILE_NAME "nevrin3d-win64")
+else()
+  set(CPACK_GENERATOR "TGZ")
+endif()
+include(CPack)

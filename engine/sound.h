@@ -1,0 +1,67 @@
+// Sound assets: 16-bit stereo samples at 44100 frames per second, or Ogg
+// Vorbis bytes decoded one mixer buffer at a time. The samples live in a
+// SoundInstance shared by the game's Sound objects and the mixer's plays.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math3d.h"
+
+struct stb_vorbis;
+
+namespace velkor {
+
+enum SoundDataFormat : int32_t { kSoundDataPcm = 0, kSoundDataVorbis = 1 };
+
+class SoundInstance {
+ public:
+  // Interleaved left/right samples when the format is PCM and there are any.
+  const int16_t* GetWavData() const;
+  // Sample frames of PCM data (bytes / 4); 0 for other formats.
+  int64_t FrameCount() const;
+
+  SoundDataFormat format_ = kSoundDataPcm;
+  std::vector<uint8_t> data_;
+  std::atomic<int32_t> play_count_{0};
+};
+
+// Parses a WAV file held in memory; null after logging why.
+std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size);
+
+class Sound {
+ public:
+  Sound() = default;
+  Sound(const Sound& other);             // shares the instance; no decoder
+  Sound& operator=(const Sound& other);
+  Sound(Sound&& other) noexcept;         // moves the decoder along
+  Sound& operator=(Sound&& other) noexcept;
+  ~Sound();
+
+  // The extension picks the format (".wav" or ".ogg"); `data`, when given,
+  // holds the file's bytes, otherwise the file is read.
+  void Load(const char* file_name, bool decode_ogg, const std::vector<uint8_t>* data = nullptr);
+  void Clear();
+  bool IsPlaying() const;
+  bool IsEmpty() const { return instance_ == nullptr; }
+
+  // Mixer thread, on the mixer's own copy: up to `size` frames from frame
+  // `offset` into `out` (capacity in 16-bit samples); fewer means the end.
+  int32_t StreamOut(int32_t offset, int32_t size, int16_t* out, int32_t capacity);
+
+  // Playback commands (game thread); an empty Sound does nothing.
+  void Play(float volume) const;
+  void PlayAt(float volume, Vec3 position) const;
+  void Stop() const;
+  void SetPosition(Vec3 position) const;
+  static void SetListener(const Transform& listener);
+
+  std::shared_ptr<SoundInstance> instance_;
+  stb_vorbis* decoder_ = nullptr;
+  std::string file_name_;
+};
+
+}  // namespace velkor
