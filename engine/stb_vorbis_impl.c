@@ -8,4 +8,4 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #endif
 #define STB_VORBIS_NO_STDIO
-#include "stb_vorbis.c"
+#include "stb_vorbis.h"
