@@ -36,6 +36,13 @@ enum BlendMode : int32_t {
 
 enum SampleFilter : int32_t { kSampleNearest = 0, kSampleBilinear = 1 };
 
+// A pixel position or an offset, x to the right and y upward.
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+  friend constexpr bool operator==(Point, Point) = default;
+};
+
 // First column with a non-zero alpha and one past the last; {0, 0} when none.
 struct RowSpan {
   int32_t first = 0;
