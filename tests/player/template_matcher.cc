@@ -16,14 +16,19 @@ bool Overlap(const Detection& a, const Detection& b) {
 
 }  // namespace
 
-std::vector<float> TrimSilence(const std::vector<float>& mono, float fraction) {
+std::pair<size_t, size_t> SoundSpan(const std::vector<float>& mono, float fraction) {
   float peak = 0;
   for (float v : mono) peak = std::max(peak, std::fabs(v));
-  if (peak == 0) return {};
+  if (peak == 0) return {0, 0};
   const float limit = peak * fraction;
   size_t first = 0, last = mono.size();
   while (first < last && std::fabs(mono[first]) < limit) ++first;
   while (last > first && std::fabs(mono[last - 1]) < limit) --last;
+  return {first, last};
+}
+
+std::vector<float> TrimSilence(const std::vector<float>& mono, float fraction) {
+  const auto [first, last] = SoundSpan(mono, fraction);
   return std::vector<float>(mono.begin() + first, mono.begin() + last);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/spectral_features.h"
@@ -61,7 +62,9 @@ class TemplateMatcher {
   std::vector<Candidate> candidates_;
 };
 
-// Cuts leading and trailing samples quieter than `fraction` of the peak.
+// The first and one-past-last samples louder than `fraction` of the peak
+// ({0, 0} for silence), and the recording cut to them.
+std::pair<size_t, size_t> SoundSpan(const std::vector<float>& mono, float fraction = 0.02f);
 std::vector<float> TrimSilence(const std::vector<float>& mono, float fraction = 0.02f);
 
 }  // namespace earplay

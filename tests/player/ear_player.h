@@ -1,0 +1,120 @@
+// A player that hears only the game's stereo output and acts only through
+// keys: it learns the pack's recordings as a person learns what the sounds
+// mean, finds growling monsters by ear and shoots them, and follows the radio
+// to the goal. Each frame it takes the samples produced since the last frame
+// and answers with the key changes for the next one.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "player/interaural.h"
+#include "player/sound_pack.h"
+#include "player/spectral_features.h"
+#include "player/template_matcher.h"
+
+namespace earplay {
+
+struct KeyChange {
+  int32_t key;  // engine key code
+  bool down;
+};
+
+// What the player did and heard, for the record.
+struct PlayerFigures {
+  int shots = 0;
+  int kills_heard = 0;
+  int stop_calls_heard = 0;
+  int directions_heard = 0;
+  int distances_heard = 0;
+  int walls_felt = 0;
+  double seconds = 0;  // game time heard so far
+  std::vector<std::string> journal;  // one line per decision, with its time
+};
+
+class EarPlayer {
+ public:
+  // Learns the recordings of the pack. Fails (`error` set) when the pack lacks
+  // the voices the player must understand.
+  static std::unique_ptr<EarPlayer> Create(SoundPack& pack, std::string* error);
+
+  // `stereo`: interleaved left/right 16-bit samples produced since the last
+  // frame. Returns the keys to press or release for the next frame.
+  std::vector<KeyChange> OnFrame(const int16_t* stereo, size_t frames);
+
+  const PlayerFigures& Figures() const { return figures_; }
+
+  // Dead-reckoned pose: world units and degrees of yaw (0 faces +z,
+  // increasing to the left). The player starts knowing only that it starts
+  // at the origin of its own reckoning facing yaw 90.
+  double X() const { return x_; }
+  double Z() const { return z_; }
+  double Yaw() const { return yaw_; }
+
+ private:
+  EarPlayer() = default;
+
+  enum class Mode { kStarting, kHuntFirst, kApproach, kSkip, kAmbush, kWander, kGuided };
+  enum class Aim { kIdle, kSettle, kTurning, kAfterShot };
+
+  void Hear(const std::vector<Detection>& detections);
+  void Behave();
+  void Hunt();
+  bool GrowlHeard() const;
+  void StartTurn(double degrees);
+  void Note(const std::string& text);
+  double YawAt(double seconds) const;
+
+  // Perception.
+  FeatureExtractor extractor_;
+  TemplateMatcher matcher_;
+  std::unique_ptr<InterauralEstimator> interaural_;
+  std::vector<float> left_, right_;  // the latest samples, oldest first
+  InterauralEstimate ears_;
+  std::vector<int> lead_silence_frames_[8];  // per group and recording
+  std::vector<int> recording_frames_[8];
+
+  // Time, in seconds of game audio.
+  double now_ = 0, frame_seconds_ = 1.0 / 60.0;
+  double last_growl_ = -100, last_death_ = -100, last_footstep_ = -100, last_stop_ = -100;
+  double last_shot_ = -100, last_radio_ = -100, last_quest_ = -100;
+  int last_quest_index_ = 0;
+
+  // Body: keys held now and wanted for the next frame.
+  bool held_[5] = {};
+  bool want_[5] = {};
+  int turn_frames_left_ = 0;
+  int turn_direction_ = 0;  // +1 left, -1 right
+  int tap_frames_ = 0;
+  int32_t tap_key_ = 0;
+  double walk_started_ = -1;
+
+  // Dead reckoning.
+  double x_ = 0, z_ = 0, yaw_ = 90;
+  std::deque<std::pair<double, double>> yaw_history_;
+  double monster_x_ = 0, monster_z_ = 0;
+
+  // Behaviour.
+  Mode mode_ = Mode::kStarting;
+  Aim aim_ = Aim::kIdle;
+  double aim_until_ = 0;
+  bool front_known_ = false;
+  double check_side_ = 0, check_turn_ = 0;  // side sine before the last turn, and the turn
+  bool checking_ = false;
+  int misses_ = 0;
+  int kills_in_ambush_ = 0;
+  double mode_since_ = 0;
+  double walk_goal_ = 0;  // distance to walk in guided mode, 0 = until told
+  double walked_ = 0;
+  double bearing_ = 90;   // yaw to walk along in guided mode
+  bool bearing_set_ = false;
+  int wall_tries_ = 0;
+  double wander_turn_at_ = 0;
+
+  PlayerFigures figures_;
+};
+
+}  // namespace earplay

@@ -1,0 +1,110 @@
+#include "player/sound_pack.h"
+
+#include <fstream>
+#include <iterator>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.c>
+
+#include "engine/sound.h"
+
+namespace earplay {
+namespace {
+
+bool EndsWith(const std::string& text, const char* suffix) {
+  const std::string s(suffix);
+  return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
+}
+
+bool FromInterleaved(const int16_t* samples, int64_t frames, Recording& out) {
+  out.left.resize(frames);
+  out.right.resize(frames);
+  for (int64_t i = 0; i < frames; ++i) {
+    out.left[i] = samples[2 * i];
+    out.right[i] = samples[2 * i + 1];
+  }
+  return frames > 0;
+}
+
+// The same conversions the game's loader makes: WAV to 44100 Hz stereo,
+// Ogg decoded to two channels and taken as 44100 Hz whatever its rate.
+bool Decode(const std::string& name, const std::vector<uint8_t>& data, Recording& out) {
+  if (EndsWith(name, ".wav")) {
+    const auto instance = velkor::LoadWav(data.data(), data.size());
+    return instance && FromInterleaved(instance->GetWavData(), instance->FrameCount(), out);
+  }
+  if (EndsWith(name, ".ogg")) {
+    if (data.empty()) return false;
+    int error = 0;
+    stb_vorbis* decoder = stb_vorbis_open_memory(data.data(), static_cast<int>(data.size()), &error, nullptr);
+    if (!decoder) return false;
+    const int64_t frames = stb_vorbis_stream_length_in_samples(decoder);
+    std::vector<int16_t> samples(frames * 2, 0);
+    stb_vorbis_get_samples_short_interleaved(decoder, 2, samples.data(), static_cast<int>(samples.size()));
+    stb_vorbis_close(decoder);
+    return FromInterleaved(samples.data(), frames, out);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<float> Recording::Mono() const {
+  std::vector<float> mono(left.size());
+  for (size_t i = 0; i < left.size(); ++i) mono[i] = 0.5f * (left[i] + right[i]);
+  return mono;
+}
+
+bool SoundPack::Open(const std::string& path, std::string* error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    *error = "cannot open " + path;
+    return false;
+  }
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return Parse(bytes, error);
+}
+
+bool SoundPack::Parse(const std::vector<uint8_t>& bytes, std::string* error) {
+  size_t at = 0;
+  auto read_u64 = [&](uint64_t& value) {
+    if (bytes.size() - at < 8) return false;
+    value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[at + i];
+    at += 8;
+    return true;
+  };
+  uint64_t count = 0;
+  if (!read_u64(count)) {
+    *error = "pack shorter than its count";
+    return false;
+  }
+  for (uint64_t e = 0; e < count; ++e) {
+    uint64_t name_length = 0, data_length = 0;
+    if (!read_u64(name_length) || name_length > bytes.size() - at) {
+      *error = "pack entry " + std::to_string(e) + ": name runs past the end";
+      return false;
+    }
+    const std::string name(bytes.begin() + at, bytes.begin() + at + name_length);
+    at += name_length;
+    if (!read_u64(data_length) || data_length > bytes.size() - at) {
+      *error = "pack entry " + name + ": data run past the end";
+      return false;
+    }
+    // A later entry of the same name replaces an earlier one.
+    entries_[name].assign(bytes.begin() + at, bytes.begin() + at + data_length);
+    at += data_length;
+  }
+  return true;
+}
+
+const Recording* SoundPack::Find(const std::string& name) {
+  if (const auto done = decoded_.find(name); done != decoded_.end()) return &done->second;
+  const auto entry = entries_.find(name);
+  if (entry == entries_.end()) return nullptr;
+  Recording recording;
+  if (!Decode(name, entry->second, recording)) return nullptr;
+  return &(decoded_[name] = std::move(recording));
+}
+
+}  // namespace earplay
