@@ -4,7 +4,7 @@
 #include <iterator>
 
 #define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.c>
+#include "stb_vorbis.h"
 
 #include "engine/sound.h"
 
