@@ -217,6 +217,7 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
         Note(text);
         last_quest_ = now_;
         last_quest_index_ = d.index;
+        if (d.index == 7) heard_win_ = true;
         if (mode_ == Mode::kStarting) mode_ = Mode::kHuntFirst;
         if (d.index == 3 && (mode_ == Mode::kApproach || mode_ == Mode::kHuntFirst)) {
           mode_ = Mode::kSkip;

@@ -46,6 +46,8 @@ class EarPlayer {
   std::vector<KeyChange> OnFrame(const int16_t* stereo, size_t frames);
 
   const PlayerFigures& Figures() const { return figures_; }
+  // Whether the last voice line of the story has been heard.
+  bool HeardWin() const { return heard_win_; }
 
   // Dead-reckoned pose: world units and degrees of yaw (0 faces +z,
   // increasing to the left). The player starts knowing only that it starts
@@ -82,6 +84,7 @@ class EarPlayer {
   double last_growl_ = -100, last_death_ = -100, last_footstep_ = -100, last_stop_ = -100;
   double last_shot_ = -100, last_radio_ = -100, last_quest_ = -100;
   int last_quest_index_ = 0;
+  bool heard_win_ = false;
 
   // Body: keys held now and wanted for the next frame.
   bool held_[5] = {};

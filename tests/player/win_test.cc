@@ -1,0 +1,132 @@
+// The whole game played by ear: the real game runs in the headless host on
+// the generated data, the player hears only the stereo output and answers
+// only with keys. The test alone reads the host's sound-command trace to see
+// that the game was won.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/hosts/headless/headless_host.h"
+#include "player/ear_player.h"
+#include "player/sound_pack.h"
+
+namespace earplay {
+namespace {
+
+constexpr int64_t kFramesPerSecond = 60;
+// The bound of game time for a win: generous against the radio's pace and
+// the random monsters of the last stretch.
+constexpr int64_t kGameSecondsBound = 20 * 60;
+
+std::string BinaryDir() {
+  const char* dir = std::getenv("VELKOR_BINARY_DIR");
+  return dir ? dir : ".";
+}
+
+struct RunResult {
+  int exit_code = -1;
+  std::vector<std::string> trace;
+  std::string figures;
+};
+
+// Runs the game in a child process (the headless host ends its process when
+// the run ends) with the player in the frame loop.
+RunResult PlayGame(int64_t seed) {
+  const std::string dir = BinaryDir();
+  const std::string stem = dir + "/player_seed_" + std::to_string(seed);
+  const std::string trace_path = stem + ".trace";
+  const std::string figures_path = stem + ".journal";
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(3);
+    SoundPack pack;
+    std::string error;
+    if (!pack.Open("data/ruvar.bor", &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      _exit(4);
+    }
+    static std::unique_ptr<EarPlayer> player = EarPlayer::Create(pack, &error);
+    if (!player) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      _exit(5);
+    }
+    static std::string journal_path = figures_path;
+    static double heard_win_at = -1;
+    const double win_voice_seconds = pack.Find("data/nevrin_quest_7.ogg")
+                                         ? pack.Find("data/nevrin_quest_7.ogg")->left.size() / 44100.0
+                                         : 0.0;
+    velkor::headless::Options options;
+    options.seed = seed;
+    options.frame_limit = kGameSecondsBound * kFramesPerSecond;
+    options.trace_path = trace_path;
+    options.on_frame = [win_voice_seconds](int64_t, const std::vector<int16_t>& samples) {
+      std::vector<velkor::headless::KeyEvent> keys;
+      for (const KeyChange& change : player->OnFrame(samples.data(), samples.size() / 2)) {
+        keys.push_back({change.key, change.down});
+      }
+      const PlayerFigures& figures = player->Figures();
+      if (heard_win_at < 0 && player->HeardWin()) heard_win_at = figures.seconds;
+      // Once the player has heard the last voice line, let it end and the
+      // win screen come up, then stop the run.
+      if (heard_win_at >= 0 && figures.seconds > heard_win_at + win_voice_seconds + 3.0) {
+        std::ofstream out(journal_path);
+        for (const std::string& line : figures.journal) out << line << "\n";
+        out << "shots " << figures.shots << "\nkills_heard " << figures.kills_heard << "\nstop_calls_heard "
+            << figures.stop_calls_heard << "\ndirections_heard " << figures.directions_heard << "\nwalls_felt "
+            << figures.walls_felt << "\nseconds " << figures.seconds << "\n";
+        out.close();
+        std::exit(0);  // the host completes its files on the way out
+      }
+      return keys;
+    };
+    velkor::headless::RunHeadless(options);
+  }
+  RunResult result;
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::ifstream trace(trace_path);
+  for (std::string line; std::getline(trace, line);) result.trace.push_back(line);
+  std::ifstream figures(figures_path);
+  std::stringstream text;
+  text << figures.rdbuf();
+  result.figures = text.str();
+  return result;
+}
+
+void ExpectWin(int64_t seed) {
+  const RunResult run = PlayGame(seed);
+  ASSERT_EQ(run.exit_code, 0);
+  // The win: quest voice 7 is played, and once it has ended the win screen
+  // starts the music.
+  size_t win_voice = run.trace.size();
+  for (size_t i = 0; i < run.trace.size(); ++i) {
+    if (run.trace[i].find("nevrin_quest_7") != std::string::npos) {
+      win_voice = i;
+      break;
+    }
+  }
+  ASSERT_LT(win_voice, run.trace.size()) << "no quest voice 7 in the trace\n" << run.figures;
+  bool music_after = false;
+  for (size_t i = win_voice; i < run.trace.size(); ++i) {
+    if (run.trace[i].find("music") != std::string::npos) music_after = true;
+  }
+  EXPECT_TRUE(music_after) << "no win screen music after quest voice 7";
+  std::printf("seed %lld: %s\n", static_cast<long long>(seed), run.trace[win_voice].c_str());
+  std::printf("%s", run.figures.c_str());
+}
+
+TEST(PlayerWins, ByEarWithSeed1) { ExpectWin(1); }
+TEST(PlayerWins, ByEarWithSeed2) { ExpectWin(20261215); }
+
+}  // namespace
+}  // namespace earplay
