@@ -62,6 +62,11 @@ class Sound {
   std::shared_ptr<SoundInstance> instance_;
   stb_vorbis* decoder_ = nullptr;
   std::string file_name_;
+
+ private:
+  void CloseDecoder();
+  // The frame the decoder will deliver next; -1 when unknown.
+  int64_t decoder_frame_ = -1;
 };
 
 }  // namespace velkor

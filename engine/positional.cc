@@ -1,0 +1,113 @@
+#include "engine/positional.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/sound_mixer.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 44100.0;
+// (100 / 343) / 44100 s per frame: the delay changes no faster than a source
+// moving at 100 units per second.
+constexpr double kDelayStep = 6.6110020295776235e-06;
+constexpr double kSecondsPerUnit = 1.0 / 343.0;  // speed of sound
+constexpr float kHalfDegree = 0.008726647f;      // pi / 360
+
+Quat Yaw(float half_angle) { return {std::cos(half_angle), 0, std::sin(half_angle), 0}; }
+
+}  // namespace
+
+void ComputeEars(Listener& listener) {
+  const Quat orientation = listener.transform.orientation;
+  for (int ear = 0; ear < 2; ++ear) {
+    const float n = ear == 0 ? 1.0f : -1.0f;
+    const Quat qp = Yaw(n * listener.ear_angle * kHalfDegree);
+    const Quat qd = Yaw(n * listener.ear_facing_angle * kHalfDegree);
+    listener.ears[ear].position =
+        listener.transform.position + Rotate(orientation, Rotate(qp, Vec3{0, 0, listener.head_radius}));
+    listener.ears[ear].facing = Rotate(orientation, Rotate(qd, Vec3{0, 0, 1}));
+  }
+}
+
+void MixPositional(SoundTask& entry, const Listener& listener, int ear_index, float* channel, int count) {
+  const Ear& ear = listener.ears[ear_index];
+  EarState& state = entry.ears[ear_index];
+  const Vec3 source = entry.transform.position;
+
+  const Vec3 v = source - ear.position;
+  const float d2 = Dot(v, v);
+  const float dist = std::sqrt(d2);
+  Vec3 u{};
+  if (d2 > 1e-9f) u = {v.x / dist, v.y / dist, v.z / dist};
+  const float c = Dot(u, ear.facing);
+  const float g = c > 0 ? 0.43f + c * 0.57f : 0.43f + c * 0.046755787f;
+  const float a = c > 0 ? 1.0f : 1.0f + 0.9f * c;
+  const float keep = 1.0f - a;
+  const float gain = g * entry.volume / std::max(dist, 0.1f);
+  const Vec3 to_centre = listener.transform.position - source;
+  const float centre_distance = std::max(std::sqrt(Dot(to_centre, to_centre)) - listener.head_radius, 0.0f);
+  const double target = double(std::max(dist - centre_distance, 0.0f)) * kSecondsPerUnit;
+
+  const SoundInstance* instance = entry.sound.instance_.get();
+  const int16_t* samples = instance ? instance->GetWavData() : nullptr;
+  const int64_t frames = samples ? instance->FrameCount() : 0;
+  // Source index as a double before truncation; only values in (-1, frames)
+  // truncate to a frame inside the data.
+  const double last = double(frames);
+
+  const double time = state.time;
+  double delay = state.delay;
+  float filter = state.filter;
+  int k = 0;
+
+  // While the delay glides it changes every frame.
+  for (; k < count && delay != target; ++k) {
+    const double t = time + k * kFrameSeconds;
+    if (std::abs(target - delay) > kDelayStep) {
+      delay += target > delay ? kDelayStep : -kDelayStep;
+    } else {
+      delay = target;
+    }
+    const double x = (t - delay) * 44100.0;
+    if (x > -1.0 && x < last) {
+      filter = samples[int64_t(x) * 2] * a + filter * keep;
+      channel[k * 2] += filter * gain;
+    }
+  }
+
+  // Settled: the index only depends on the time and never falls as k grows.
+  if (k < count && frames > 0) {
+    if (keep == 0.0f) {
+      // No filtering: the filter output is the sample itself.
+      int64_t i = -1;
+      for (; k < count; ++k) {
+        const double x = ((time + k * kFrameSeconds) - delay) * 44100.0;
+        if (x >= last) break;
+        if (x > -1.0) {
+          i = int64_t(x);
+          channel[k * 2] += samples[i * 2] * gain;
+        }
+      }
+      if (i >= 0) filter = samples[i * 2];
+    } else {
+      for (; k < count; ++k) {
+        const double x = ((time + k * kFrameSeconds) - delay) * 44100.0;
+        if (x >= last) break;
+        if (x > -1.0) {
+          filter = samples[int64_t(x) * 2] * a + filter * keep;
+          channel[k * 2] += filter * gain;
+        }
+      }
+    }
+  }
+
+  state.delay = delay;
+  state.filter = filter;
+  state.time = time + count * kFrameSeconds;
+}
+
+}  // namespace velkor

@@ -1,0 +1,188 @@
+#include "engine/sound_mixer.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "engine/fatal.h"
+#include "engine/host.h"
+
+namespace velkor {
+
+namespace {
+
+constexpr int kMaxTasksPerBuffer = 4096;
+constexpr int kBufferBytes = kMixSamples * 2;
+
+// Built during static initialisation, so the mixer is ready before main.
+[[maybe_unused]] SoundMixer& g_sound_mixer = CurrentSoundMixer();
+std::atomic<bool> g_mixer_started{false};
+
+// Removes playing entry i: its play ends, the last entry takes its place.
+void RemovePlaying(std::vector<SoundTask>& playing, size_t i) {
+  if (SoundInstance* instance = playing[i].sound.instance_.get()) instance->play_count_.fetch_sub(1);
+  if (i + 1 != playing.size()) playing[i] = std::move(playing.back());
+  playing.pop_back();
+}
+
+void ApplyTask(SoundMixer& mixer, SoundTask& task) {
+  std::vector<SoundTask>& playing = mixer.playing_;
+  const SoundInstance* instance = task.sound.instance_.get();
+  switch (task.action) {
+    case kSoundActionPlayAt:
+      task.positional = true;
+      task.position = 0;
+      task.ears[0] = task.ears[1] = EarState{};
+      [[fallthrough]];
+    case kSoundActionPlay:
+      playing.push_back(std::move(task));
+      break;
+    case kSoundActionStop:
+      if (!instance) break;
+      for (size_t i = 0; i < playing.size();) {
+        if (playing[i].sound.instance_.get() == instance) {
+          RemovePlaying(playing, i);
+        } else {
+          ++i;
+        }
+      }
+      break;
+    case kSoundActionSetListener:
+      mixer.listener_.transform = task.transform;
+      ComputeEars(mixer.listener_);
+      break;
+    case kSoundActionSetPosition:
+      if (!instance) break;
+      for (SoundTask& entry : playing) {
+        if (entry.sound.instance_.get() == instance) entry.transform = task.transform;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+const char* OpenErrorText(int code) {
+  switch (code) {
+    case 2: return "Specified device identifier is out of range.";
+    case 4: return "Specified resource is already allocated.";
+    case 6: return "No device driver is present.";
+    case 7: return "Unable to allocate or lock memory.";
+    case 32: return "Attempted to open with an unsupported waveform-audio format.";
+    case 35: return "The device is synchronous but waveOutOpen was called without using the WAVE_ALLOWSYNC flag.";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+SoundMixer::SoundMixer() {
+  for (uint32_t i = 0; i < pool_.Capacity(); ++i) pool_.GiveBack(new SoundTask());
+  playing_.reserve(1024);
+}
+
+SoundMixer& CurrentSoundMixer() {
+  static SoundMixer* mixer = new SoundMixer();  // never destroyed: the process just ends
+  return *mixer;
+}
+
+void StartSoundMixer() {
+  if (g_mixer_started.exchange(true)) return;
+  CurrentSoundMixer().quit_.store(false);
+  std::thread(SoundMixerThreadFunction).detach();
+}
+
+void StopSoundMixer() {
+  if (!g_mixer_started.exchange(false)) return;
+  CurrentSoundMixer().quit_.exchange(true);
+}
+
+void ApplySoundTasks() {
+  SoundMixer& mixer = CurrentSoundMixer();
+  SoundTask* task = nullptr;
+  for (int applied = 0; applied < kMaxTasksPerBuffer && mixer.queue_.Pop(&task); ++applied) {
+    ApplyTask(mixer, *task);
+    // Back to defaults, so a pooled record holds no sound data alive.
+    *task = SoundTask();
+    mixer.pool_.GiveBack(task);
+  }
+}
+
+void MixSoundBuffer(int16_t* out) {
+  SoundMixer& mixer = CurrentSoundMixer();
+  ApplySoundTasks();
+  const float master_volume = mixer.master_volume_;
+  float* mix = mixer.mix_;
+  std::fill(mix, mix + kMixSamples, 0.0f);
+
+  std::vector<SoundTask>& playing = mixer.playing_;
+  for (size_t i = 0; i < playing.size();) {
+    SoundTask& entry = playing[i];
+    bool ended;
+    if (entry.positional) {
+      MixPositional(entry, mixer.listener_, 0, mix, kMixFrames);
+      MixPositional(entry, mixer.listener_, 1, mix + 1, kMixFrames);
+      const SoundInstance* instance = entry.sound.instance_.get();
+      const double frames = double(instance ? instance->FrameCount() : 0);
+      ended = entry.ears[0].time * kMixFramesPerSecond >= frames &&
+              entry.ears[1].time * kMixFramesPerSecond >= frames;
+    } else {
+      const int n = entry.sound.StreamOut(entry.position, kMixFrames, mixer.stream_, kMixSamples);
+      const float volume = entry.volume;
+      const int16_t* samples = mixer.stream_;
+      for (int k = 0; k < n * 2; ++k) mix[k] += samples[k] * volume;
+      entry.position += n;
+      ended = n < kMixFrames;
+    }
+    if (ended) {
+      RemovePlaying(playing, i);
+    } else {
+      ++i;
+    }
+  }
+
+  for (int k = 0; k < kMixSamples; ++k) {
+    const float v = master_volume * mix[k];
+    out[k] = v < -32767.0f ? int16_t(-32767) : v >= 32767.0f ? int16_t(32767) : int16_t(v);
+  }
+}
+
+void RunSoundMixer(AudioDevice& device) {
+  SoundMixer& mixer = CurrentSoundMixer();
+  const int result = device.Open(AudioFormat{}, kMixBufferCount, kBufferBytes);
+  if (result != 0) FatalError("Error in SoundMixerThreadFunction during waweOutOpen:", OpenErrorText(result));
+  // Each buffer stays untouched from its Write until the device hands it back.
+  std::vector<int16_t> buffers(size_t(kMixBufferCount) * kMixSamples);
+  int current = 0;
+  while (!mixer.quit_.load()) {
+    int16_t* buffer = buffers.data() + current * kMixSamples;
+    device.WaitUntilDone(current);
+    MixSoundBuffer(buffer);
+    device.Write(current, buffer);
+    current = (current + 1) % kMixBufferCount;
+  }
+  device.Close();
+}
+
+void SoundMixerThreadFunction() {
+  std::unique_ptr<AudioDevice> device = HostCreateAudioDevice();
+  RunSoundMixer(*device);
+}
+
+void ResetSoundMixer() {
+  SoundMixer& mixer = CurrentSoundMixer();
+  SoundTask* task = nullptr;
+  while (mixer.queue_.Pop(&task)) {
+    // A play never applied still counts as requested.
+    const bool play = task->action == kSoundActionPlay || task->action == kSoundActionPlayAt;
+    if (play && task->sound.instance_) task->sound.instance_->play_count_.fetch_sub(1);
+    *task = SoundTask();
+    mixer.pool_.GiveBack(task);
+  }
+  while (!mixer.playing_.empty()) RemovePlaying(mixer.playing_, mixer.playing_.size() - 1);
+  mixer.listener_ = Listener();
+  mixer.quit_.store(false);
+}
+
+}  // namespace velkor

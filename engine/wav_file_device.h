@@ -1,0 +1,61 @@
+// Sound output into a standard WAV file (PCM, 16-bit): a writer that appends
+// interleaved samples, and an audio device that writes every buffer it gets.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "engine/host.h"
+
+namespace velkor {
+
+// Appends interleaved 16-bit samples to a WAV file. The header's sizes are
+// brought up to date by Flush, every fifth of a second of audio and at Close,
+// so the file is readable even when the process ends without closing it.
+class WavWriter {
+ public:
+  WavWriter() = default;
+  ~WavWriter() { Close(); }
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  // False (after logging why) when the file cannot be created.
+  bool Open(const std::string& file_name, int channels = 2, int frames_per_second = 44100);
+  void Append(const int16_t* samples, int64_t frames);
+  void Flush();
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+  int64_t FramesWritten() const { return frames_written_; }
+
+ private:
+  void WriteHeader();
+
+  std::FILE* file_ = nullptr;
+  int channels_ = 2;
+  int frames_per_second_ = 44100;
+  int64_t frames_written_ = 0;
+  int64_t frames_since_flush_ = 0;
+};
+
+// An AudioDevice that writes every buffer to a WAV file at once: buffers are
+// always done, so a mixer driving it runs as fast as it can mix.
+class WavFileDevice : public AudioDevice {
+ public:
+  explicit WavFileDevice(std::string file_name) : file_name_(std::move(file_name)) {}
+  // 0, 32 for a format other than 16-bit PCM, or 1 when the file cannot be created.
+  int Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override;
+  void WaitUntilDone(int) override {}
+  void Write(int index, const int16_t* samples) override;
+  void Close() override { writer_.Close(); }
+  int64_t FramesWritten() const { return writer_.FramesWritten(); }
+
+ private:
+  std::string file_name_;
+  WavWriter writer_;
+  int buffer_count_ = 0;
+  int64_t frames_per_buffer_ = 0;
+};
+
+}  // namespace velkor
