@@ -1,0 +1,133 @@
+// Per-source cost of moving 3D sources, side by side with OpenAL Soft's
+// loopback renderer (stereo, 44100 Hz, 16-bit, HRTF off): each buffer moves
+// every source, then renders 220 frames.
+#include <benchmark/benchmark.h>
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/sound.h"
+#include "engine/sound_mixer.h"
+#include "sound/sound_test_util.h"
+
+namespace velkor {
+namespace {
+
+constexpr int kFramesPerSecond = 44100;
+constexpr int kSeconds = 5;
+
+std::vector<int16_t> MonoNoise() {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<int> sample(-8000, 8000);
+  std::vector<int16_t> samples(size_t(kFramesPerSecond) * kSeconds);
+  for (int16_t& s : samples) s = int16_t(sample(random));
+  return samples;
+}
+
+// Sources circle the listener, each at its own radius and speed.
+Vec3 SourcePosition(int source, int64_t buffer) {
+  const float radius = 2.0f + float(source % 13);
+  const float angle = float(source) * 0.7f + float(buffer) * 0.005f * (1.0f + float(source % 5));
+  return {radius * std::cos(angle), 0.0f, radius * std::sin(angle)};
+}
+
+void BM_Velkor_MovingSources(benchmark::State& state) {
+  const int sources = int(state.range(0));
+  const std::vector<int16_t> mono = MonoNoise();
+  std::vector<int16_t> stereo(mono.size() * 2);
+  for (size_t i = 0; i < mono.size(); ++i) stereo[i * 2] = stereo[i * 2 + 1] = mono[i];
+  // One instance per source so SetPosition moves exactly one play.
+  std::vector<Sound> sounds;
+  for (int i = 0; i < sources; ++i) sounds.push_back(test::PcmSound(stereo, "noise.wav"));
+
+  ResetSoundMixer();
+  Transform listener;
+  listener.orientation = {1, 0, 0, 0};
+  Sound::SetListener(listener);
+  for (int i = 0; i < sources; ++i) sounds[size_t(i)].PlayAt(1.0f, SourcePosition(i, 0));
+  std::array<int16_t, kMixSamples> out;
+  int64_t buffer = 0;
+  for (auto _ : state) {
+    ++buffer;
+    for (int i = 0; i < sources; ++i) sounds[size_t(i)].SetPosition(SourcePosition(i, buffer));
+    MixSoundBuffer(out.data());
+    benchmark::DoNotOptimize(out.data());
+    if (buffer % 900 == 0) {  // loop the sounds like the other side does
+      state.PauseTiming();
+      for (SoundTask& entry : CurrentSoundMixer().playing_) entry.ears[0] = entry.ears[1] = EarState{};
+      state.ResumeTiming();
+    }
+  }
+  state.counters["per_source"] = benchmark::Counter(double(state.iterations()) * sources,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  ResetSoundMixer();
+}
+
+void BM_OpenAL_MovingSources(benchmark::State& state) {
+  const int sources = int(state.range(0));
+  auto open_loopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+      alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  if (!open_loopback || !render) {
+    state.SkipWithError("OpenAL Soft loopback is not available");
+    return;
+  }
+  ALCdevice* device = open_loopback(nullptr);
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                               ALC_FREQUENCY, kFramesPerSecond, ALC_HRTF_SOFT, ALC_FALSE,
+                               ALC_MONO_SOURCES, sources, 0};
+  ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
+  if (!context) {
+    if (device) alcCloseDevice(device);
+    state.SkipWithError("OpenAL Soft loopback context failed");
+    return;
+  }
+  alcMakeContextCurrent(context);
+  const std::vector<int16_t> mono = MonoNoise();
+  ALuint buffer_id = 0;
+  alGenBuffers(1, &buffer_id);
+  alBufferData(buffer_id, AL_FORMAT_MONO16, mono.data(), ALsizei(mono.size() * 2), kFramesPerSecond);
+  std::vector<ALuint> ids(size_t(sources));
+  alGenSources(sources, ids.data());
+  for (int i = 0; i < sources; ++i) {
+    const Vec3 p = SourcePosition(i, 0);
+    alSourcei(ids[size_t(i)], AL_BUFFER, ALint(buffer_id));
+    alSourcei(ids[size_t(i)], AL_LOOPING, AL_TRUE);
+    alSource3f(ids[size_t(i)], AL_POSITION, p.x, p.y, p.z);
+  }
+  alSourcePlayv(sources, ids.data());
+  if (alGetError() != AL_NO_ERROR) state.SkipWithError("OpenAL Soft could not start the sources");
+  std::array<int16_t, kMixSamples> out;
+  int64_t buffer = 0;
+  for (auto _ : state) {
+    ++buffer;
+    for (int i = 0; i < sources; ++i) {
+      const Vec3 p = SourcePosition(i, buffer);
+      alSource3f(ids[size_t(i)], AL_POSITION, p.x, p.y, p.z);
+    }
+    render(device, out.data(), kMixFrames);
+    benchmark::DoNotOptimize(out.data());
+  }
+  ALint playing = 0;
+  alGetSourcei(ids[0], AL_SOURCE_STATE, &playing);
+  if (playing != AL_PLAYING) state.SkipWithError("OpenAL Soft sources stopped");
+  state.counters["per_source"] = benchmark::Counter(double(state.iterations()) * sources,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  alDeleteSources(sources, ids.data());
+  alDeleteBuffers(1, &buffer_id);
+  alcMakeContextCurrent(nullptr);
+  alcDestroyContext(context);
+  alcCloseDevice(device);
+}
+
+BENCHMARK(BM_Velkor_MovingSources)->Arg(64)->Arg(256);
+BENCHMARK(BM_OpenAL_MovingSources)->Arg(64)->Arg(256);
+
+}  // namespace
+}  // namespace velkor

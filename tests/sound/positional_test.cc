@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "engine/positional.h"
+#include "engine/sound_mixer.h"
+#include "sound/sound_test_util.h"
+
+namespace velkor {
+namespace {
+
+constexpr float kSample = 10000.0f;
+
+void ExpectVec(Vec3 v, float x, float y, float z) {
+  EXPECT_NEAR(v.x, x, 1e-4);
+  EXPECT_NEAR(v.y, y, 1e-4);
+  EXPECT_NEAR(v.z, z, 1e-4);
+}
+
+Quat Yaw(float degrees) {
+  const float half = degrees * 3.14159265f / 360.0f;
+  return {std::cos(half), 0, std::sin(half), 0};
+}
+
+TEST(Rotate, Quarter) {
+  ExpectVec(Rotate(Yaw(90), {0, 0, 1}), 1, 0, 0);
+  const Vec3 v = Rotate(Quat{}, {1.5f, -2, 3});
+  EXPECT_EQ(v.x, 1.5f);
+  EXPECT_EQ(v.y, -2.0f);
+  EXPECT_EQ(v.z, 3.0f);
+}
+
+TEST(ComputeEars, DefaultsAndTurnedListener) {
+  Listener listener;
+  listener.transform.orientation = Quat{};
+  ComputeEars(listener);
+  ExpectVec(listener.ears[0].position, 0.09f, 0, 0);
+  ExpectVec(listener.ears[0].facing, 0.8660254f, 0, 0.5f);
+  ExpectVec(listener.ears[1].position, -0.09f, 0, 0);
+  ExpectVec(listener.ears[1].facing, -0.8660254f, 0, 0.5f);
+
+  // Facing +x (a quarter turn), standing at (1, 2, 3): the left ear is at -z.
+  listener.transform.position = {1, 2, 3};
+  listener.transform.orientation = Yaw(90);
+  ComputeEars(listener);
+  ExpectVec(listener.ears[0].position, 1, 2, 3 - 0.09f);
+  ExpectVec(listener.ears[0].facing, 0.5f, 0, -0.8660254f);
+  ExpectVec(listener.ears[1].position, 1, 2, 3 + 0.09f);
+}
+
+// One ear's response to a long constant sound at `source`.
+struct EarResponse {
+  float first;   // output of the first frame
+  float steady;  // output once the filter has settled
+  double delay;  // the delay after the call
+};
+
+class Positional : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    listener_.transform.orientation = Quat{};
+    ComputeEars(listener_);
+    sound_ = test::PcmSound(100000, int16_t(kSample), 0);
+  }
+  EarResponse Hear(Vec3 source, int ear, int count = kMixFrames, float volume = 1.0f) {
+    SoundTask entry;
+    entry.sound = sound_;
+    entry.volume = volume;
+    entry.positional = true;
+    entry.transform.position = source;
+    std::vector<float> mix(size_t(count) * 2, 0.0f);
+    MixPositional(entry, listener_, ear, mix.data() + ear, count);
+    EXPECT_DOUBLE_EQ(entry.ears[ear].time, count * (1.0 / 44100.0));
+    return {mix[size_t(ear)], mix[size_t(count - 1) * 2 + size_t(ear)], entry.ears[ear].delay};
+  }
+  Listener listener_;
+  Sound sound_;
+};
+
+TEST_F(Positional, SourceAhead) {
+  for (int ear : {0, 1}) {
+    const EarResponse r = Hear({0, 0, 10}, ear);
+    EXPECT_NEAR(r.steady / kSample, 0.07105, 1e-4);
+    EXPECT_FLOAT_EQ(r.first, r.steady);  // no filtering
+    EXPECT_NEAR(r.delay, 0.0002626, 2e-7);
+    EXPECT_NEAR(r.delay * 44100, 11.6, 0.1);
+  }
+  EXPECT_NEAR(Hear({0, 0, 10}, 0, kMixFrames, 2.5f).steady / kSample, 2.5 * 0.07105, 3e-4);
+}
+
+TEST_F(Positional, SourceOnTheLeft) {
+  const EarResponse left = Hear({10, 0, 0}, 0);
+  EXPECT_NEAR(left.steady / kSample, 0.0932, 1e-4);
+  EXPECT_FLOAT_EQ(left.first, left.steady);
+  EXPECT_NEAR(left.delay, 0.0, 1e-9);
+
+  const EarResponse right = Hear({10, 0, 0}, 1);
+  EXPECT_NEAR(right.steady / kSample, 0.0386, 1e-4);
+  EXPECT_NEAR(right.first / right.steady, 0.2206, 1e-4);  // first frame: a x sample
+  EXPECT_NEAR(right.delay, 0.18 / 343, 1e-8);
+
+  // The delay glides there at one step per frame: 80 frames.
+  const double target = right.delay;
+  EXPECT_LT(Hear({10, 0, 0}, 1, 79).delay, target);
+  EXPECT_NEAR(Hear({10, 0, 0}, 1, 79).delay, 79 * 6.6110020295776235e-06, 1e-15);
+  EXPECT_EQ(Hear({10, 0, 0}, 1, 80).delay, target);
+}
+
+TEST_F(Positional, SourceBehind) {
+  for (int ear : {0, 1}) {
+    const EarResponse r = Hear({0, 0, -10}, ear);
+    EXPECT_NEAR(r.steady / kSample, 0.0406, 1e-4);
+    EXPECT_NEAR(r.first / r.steady, 0.543, 1e-3);
+  }
+}
+
+TEST_F(Positional, CloserThanATenth) {
+  // Straight along the ear's facing, 0.05 away: full gain, scaled as at 0.1.
+  const Ear& ear = listener_.ears[0];
+  EXPECT_NEAR(Hear(ear.position + ear.facing * 0.05f, 0).steady, kSample * 10, 1.0);
+  // At the ear itself there is no direction: gain 0.43 at 0.1.
+  EXPECT_NEAR(Hear(ear.position, 0).steady, kSample * 4.3f, 1.0);
+}
+
+TEST_F(Positional, DelayShiftsTheSamples) {
+  // A ramp shows which source frame each output frame reads.
+  std::vector<int16_t> ramp(2000);
+  for (int i = 0; i < 1000; ++i) ramp[i * 2] = int16_t(i);
+  SoundTask entry;
+  entry.sound = test::PcmSound(ramp);
+  entry.positional = true;
+  entry.transform.position = {0, 0, 10};
+  std::vector<float> mix(440, 0.0f);
+  MixPositional(entry, listener_, 0, mix.data(), 220);
+  const double delay_frames = entry.ears[0].delay * 44100;  // settled at about 11.6
+  for (int k = 100; k < 220; ++k) {
+    EXPECT_NEAR(mix[size_t(k) * 2] / 0.071054f, std::trunc(k - delay_frames), 0.3) << k;
+  }
+}
+
+// The model written out frame by frame exactly as the formulas read, to hold
+// the mixer's loop to it on random scenes.
+void ReferenceMixPositional(SoundTask& entry, const Listener& listener, int e, float* channel, int count) {
+  const Ear& ear = listener.ears[e];
+  EarState& state = entry.ears[e];
+  const Vec3 s = entry.transform.position;
+  const Vec3 v = s - ear.position;
+  const float d2 = Dot(v, v);
+  Vec3 u{};
+  if (d2 > 1e-9f) u = {v.x / std::sqrt(d2), v.y / std::sqrt(d2), v.z / std::sqrt(d2)};
+  const float dist = std::sqrt(d2);
+  const float c = Dot(u, ear.facing);
+  const float g = c > 0 ? 0.43f + c * 0.57f : 0.43f + c * 0.046755787f;
+  const float a = c > 0 ? 1.0f : 1.0f + 0.9f * c;
+  const float gain = g * entry.volume / std::max(dist, 0.1f);
+  const Vec3 lc = listener.transform.position - s;
+  const float centre = std::max(std::sqrt(Dot(lc, lc)) - listener.head_radius, 0.0f);
+  const double w = double(std::max(dist - centre, 0.0f)) * (1.0 / 343.0);
+  const SoundInstance& instance = *entry.sound.instance_;
+  const int64_t frames = int64_t(instance.data_.size() / 4);
+  const auto* samples = reinterpret_cast<const int16_t*>(instance.data_.data());
+  double T = state.time, D = state.delay;
+  float E = state.filter;
+  for (int k = 0; k < count; ++k) {
+    const double t = T + k * (1.0 / 44100);
+    if (D != w) {
+      if (std::abs(w - D) > 6.6110020295776235e-06) {
+        D += w > D ? 6.6110020295776235e-06 : -6.6110020295776235e-06;
+      } else {
+        D = w;
+      }
+    }
+    const int64_t i = int64_t((t - D) * 44100);
+    if (0 <= i && i < frames) {
+      E = float(samples[i * 2]) * a + E * (1 - a);
+      channel[k * 2] += E * gain;
+    }
+  }
+  state.delay = D;
+  state.filter = E;
+  state.time = T + count * (1.0 / 44100);
+}
+
+TEST_F(Positional, MatchesTheFormulasExactly) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> coordinate(-6, 6), unit(-1, 1), volume(0, 5);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  std::vector<int16_t> noise(2 * 3000);
+  for (int16_t& s : noise) s = int16_t(sample(random));
+  const Sound sound = test::PcmSound(noise);
+  for (int scene = 0; scene < 40; ++scene) {
+    SCOPED_TRACE(scene);
+    Listener listener;
+    listener.transform.position = {coordinate(random), coordinate(random), coordinate(random)};
+    listener.transform.orientation = Yaw(unit(random) * 180);
+    if (scene % 4 != 3) ComputeEars(listener);  // some scenes keep the ears unset
+    SoundTask fast;
+    fast.sound = sound;
+    fast.volume = volume(random);
+    fast.positional = true;
+    fast.transform.position = {coordinate(random), coordinate(random), coordinate(random)};
+    SoundTask slow = fast;
+    for (int buffer = 0; buffer < 16; ++buffer) {
+      if (buffer % 5 == 4) {  // the source jumps: the delay glides again
+        fast.transform.position = slow.transform.position =
+            listener.transform.position + Vec3{unit(random), 0, unit(random)} * (scene % 2 ? 0.05f : 8.0f);
+      }
+      float a[440] = {}, b[440] = {};
+      for (int ear : {0, 1}) {
+        MixPositional(fast, listener, ear, a + ear, 220);
+        ReferenceMixPositional(slow, listener, ear, b + ear, 220);
+        ASSERT_EQ(fast.ears[ear].time, slow.ears[ear].time);
+        ASSERT_EQ(fast.ears[ear].delay, slow.ears[ear].delay);
+        ASSERT_EQ(fast.ears[ear].filter, slow.ears[ear].filter);
+      }
+      for (int k = 0; k < 440; ++k) ASSERT_EQ(a[k], b[k]) << "buffer " << buffer << " sample " << k;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velkor
