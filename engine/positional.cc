@@ -55,9 +55,9 @@ void MixPositional(SoundTask& entry, const Listener& listener, int ear_index, fl
   const SoundInstance* instance = entry.sound.instance_.get();
   const int16_t* samples = instance ? instance->GetWavData() : nullptr;
   const int64_t frames = samples ? instance->FrameCount() : 0;
-  // Source index as a double before truncation; only values in (-1, frames)
-  // truncate to a frame inside the data.
-  const double last = double(frames);
+  // Source index as a double before truncation; with data, only values in
+  // (-1, frames) truncate to a frame inside it.
+  const double last = frames > 0 ? double(frames) : -1.0;
 
   const double time = state.time;
   double delay = state.delay;

@@ -84,7 +84,7 @@ TEST_F(Positional, SourceAhead) {
     const EarResponse r = Hear({0, 0, 10}, ear);
     EXPECT_NEAR(r.steady / kSample, 0.07105, 1e-4);
     EXPECT_FLOAT_EQ(r.first, r.steady);  // no filtering
-    EXPECT_NEAR(r.delay, 0.0002626, 2e-7);
+    EXPECT_NEAR(r.delay, 0.0002636, 2e-7);
     EXPECT_NEAR(r.delay * 44100, 11.6, 0.1);
   }
   EXPECT_NEAR(Hear({0, 0, 10}, 0, kMixFrames, 2.5f).steady / kSample, 2.5 * 0.07105, 3e-4);

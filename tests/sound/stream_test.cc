@@ -13,7 +13,7 @@ TEST(StreamOut, Pcm) {
   std::vector<int16_t> samples(1000);
   for (int i = 0; i < 1000; ++i) samples[i] = int16_t(i);
   Sound sound = test::PcmSound(samples);
-  int16_t out[440];
+  int16_t out[442];
   const struct {
     int32_t offset, size, capacity, expected;
   } cases[] = {

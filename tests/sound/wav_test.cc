@@ -130,7 +130,9 @@ TEST(LoadWav, RejectionsInOrder) {
       {fmt18, "Error in LoadWav, fmt subchunk_size is not 16."},
       {only_data, "Error in LoadWav, no fmt subchunk found."},
       {only_fmt, "Error in LoadWav, no data subchunk found."},
-      {MakeWav(1, 44100, 16, {}), "Error in LoadWav, unexpected nullptr from GetWavData"},
+      // An empty "data" at the very end is never reached: 8 bytes remain.
+      {MakeWav(1, 44100, 16, {}), "Error in LoadWav, no data subchunk found."},
+      {MakeWav(1, 44100, 16, {1}), "Error in LoadWav, unexpected nullptr from GetWavData"},
       // 1 frame at 48000 Hz makes 0 output frames.
       {MakeWav(1, 48000, 16, Le16({1})), "Error in LoadWav, unexpected nullptr from GetWavData"},
   };
