@@ -93,7 +93,7 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
   ALuint buffer_id = 0;
   alGenBuffers(1, &buffer_id);
   alBufferData(buffer_id, AL_FORMAT_MONO16, mono.data(), ALsizei(mono.size() * 2), kFramesPerSecond);
-  std::vector<ALuint> ids(size_t(sources));
+  std::vector<ALuint> ids(static_cast<size_t>(sources));
   alGenSources(sources, ids.data());
   for (int i = 0; i < sources; ++i) {
     const Vec3 p = SourcePosition(i, 0);

@@ -55,7 +55,9 @@ std::vector<uint8_t> MakeWav(int channels, int sample_rate, int bits, const std:
     u16(v & 0xffff);
     u16(v >> 16);
   };
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i]));
+  };
   tag("RIFF");
   u32(uint32_t(4 + 24 + 8 + data.size()));
   tag("WAVE");
