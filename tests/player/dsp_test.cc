@@ -10,41 +10,11 @@
 #include "player/interaural.h"
 #include "player/positional_reference.h"
 #include "player/spectral_features.h"
+#include "player/synthetic_sounds.h"
 #include "player/template_matcher.h"
 
 namespace earplay {
 namespace {
-
-// A growl-like sound: noise band-passed around 150-600 Hz, slowly modulated.
-std::vector<float> Growl(int frames, unsigned seed) {
-  std::mt19937 random(seed);
-  std::normal_distribution<float> noise(0.0f, 1.0f);
-  std::vector<float> out(frames);
-  float low = 0, lower = 0, band = 0;
-  for (int i = 0; i < frames; ++i) {
-    const float x = noise(random);
-    low += 0.08f * (x - low);            // below ~600 Hz
-    lower += 0.02f * (low - lower);      // below ~150 Hz
-    band = low - lower;
-    const float envelope = 0.6f + 0.4f * std::sin(2.0f * 3.14159f * 7.0f * i / kSampleRate);
-    out[i] = 30000.0f * band * envelope;
-  }
-  return out;
-}
-
-// Hiss: noise above ~3 kHz, standing in for the ambient sources.
-std::vector<float> Hiss(int frames, unsigned seed) {
-  std::mt19937 random(seed);
-  std::normal_distribution<float> noise(0.0f, 1.0f);
-  std::vector<float> out(frames);
-  float low = 0;
-  for (int i = 0; i < frames; ++i) {
-    const float x = noise(random);
-    low += 0.4f * (x - low);
-    out[i] = 6000.0f * (x - low);
-  }
-  return out;
-}
 
 float Radians(float degrees) { return degrees * 3.14159265f / 180.0f; }
 
@@ -104,31 +74,9 @@ TEST(Interaural, ContrastWeightsKeepTheGrowlAgainstLouderHiss) {
   EXPECT_NEAR(heard.SideSine(), std::sin(Radians(35)), 0.08f);
 }
 
-// Synthetic words: runs of two-tone segments, 70 ms each.
-std::vector<float> Word(const std::vector<std::pair<float, float>>& segments) {
-  const int segment = kSampleRate * 7 / 100;
-  std::vector<float> out;
-  for (auto [a, b] : segments) {
-    for (int i = 0; i < segment; ++i) {
-      const float t = static_cast<float>(i) / kSampleRate;
-      const float fade = std::min(1.0f, std::min(i, segment - i) / 200.0f);
-      out.push_back(8000.0f * fade * (std::sin(2 * 3.14159f * a * t) + 0.6f * std::sin(2 * 3.14159f * b * t)));
-    }
-  }
-  return out;
-}
-
 struct Vocabulary {
   std::vector<std::vector<float>> words;
-  explicit Vocabulary(unsigned seed, int count) {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<float> low(250, 900), high(1000, 3500);
-    for (int w = 0; w < count; ++w) {
-      std::vector<std::pair<float, float>> segments;
-      const int length = 4 + w % 5;
-      for (int s = 0; s < length; ++s) segments.push_back({low(random), high(random)});
-      words.push_back(Word(segments));
-    }
+  Vocabulary(unsigned seed, int count) : words(Words(seed, count)) {
     // Word 1 begins with the whole of word 0, as "twenty" begins "twenty-one".
     words[1].insert(words[1].begin(), words[0].begin(), words[0].end());
   }

@@ -140,9 +140,12 @@ double EarPlayer::YawAt(double seconds) const {
 bool EarPlayer::GrowlHeard() const { return now_ - last_growl_ < kGrowlMemory; }
 
 std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) {
-  if (frames > 0) frame_seconds_ = static_cast<double>(frames) / kSampleRate;
+  // The mixer hands over whole 5 ms buffers, so frames carry a varying count
+  // of samples; the game's own frames are steady, so reckon with the mean.
+  ++frame_count_;
+  if (frames > 0) frame_seconds_ += 0.05 * (static_cast<double>(frames) / kSampleRate - frame_seconds_);
   const double dt = frames > 0 ? frame_seconds_ : 0.0;
-  now_ += dt;
+  now_ += static_cast<double>(frames) / kSampleRate;
   figures_.seconds = now_;
 
   // Dead reckoning with the keys that were held through this frame.
@@ -381,7 +384,7 @@ void EarPlayer::Behave() {
   switch (mode_) {
     case Mode::kStarting:
       // Title, then the intro: Enter passes both; any key would do for the title.
-      if (tap_frames_ == 0 && static_cast<int>(now_ * 60) % 30 == 0) {
+      if (tap_frames_ == 0 && frame_count_ % 30 == 0) {
         tap_key_ = velkor::kKeyEnter;
         tap_frames_ = 4;
       }

@@ -80,6 +80,7 @@ class EarPlayer {
   std::vector<int> recording_frames_[8];
 
   // Time, in seconds of game audio.
+  int64_t frame_count_ = 0;
   double now_ = 0, frame_seconds_ = 1.0 / 60.0;
   double last_growl_ = -100, last_death_ = -100, last_footstep_ = -100, last_stop_ = -100;
   double last_shot_ = -100, last_radio_ = -100, last_quest_ = -100;
