@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/host.h"
 #include "engine/hosts/headless/headless_host.h"
 #include "player/ear_player.h"
 #include "player/sound_pack.h"
@@ -84,7 +85,7 @@ RunResult PlayGame(int64_t seed) {
             << figures.stop_calls_heard << "\ndirections_heard " << figures.directions_heard << "\nwalls_felt "
             << figures.walls_felt << "\nseconds " << figures.seconds << "\n";
         out.close();
-        std::exit(0);  // the host completes its files on the way out
+        velkor::HostExitProcess(0);  // completes the host's files on the way out
       }
       return keys;
     };
@@ -103,26 +104,33 @@ RunResult PlayGame(int64_t seed) {
   return result;
 }
 
+// The frame of a trace line ("<frame> <action> <file> ...").
+int64_t FrameOf(const std::string& line) { return std::strtoll(line.c_str(), nullptr, 10); }
+
+bool Is(const std::string& line, const char* action_and_file) {
+  return line.find(action_and_file) != std::string::npos;
+}
+
 void ExpectWin(int64_t seed) {
   const RunResult run = PlayGame(seed);
   ASSERT_EQ(run.exit_code, 0);
-  // The win: quest voice 7 is played, and once it has ended the win screen
-  // starts the music.
-  size_t win_voice = run.trace.size();
-  for (size_t i = 0; i < run.trace.size(); ++i) {
-    if (run.trace[i].find("nevrin_quest_7") != std::string::npos) {
-      win_voice = i;
-      break;
-    }
+  // The game starts with quest voice 1; the win plays quest voice 7 and, once
+  // it has ended, the win screen starts the music.
+  int64_t start = -1, win = -1, win_screen = -1;
+  int shots = 0, stop_calls = 0;
+  for (const std::string& line : run.trace) {
+    if (start < 0 && Is(line, " play data/nevrin_quest_1.ogg")) start = FrameOf(line);
+    if (start < 0) continue;
+    if (win < 0 && Is(line, " play data/nevrin_quest_7.ogg")) win = FrameOf(line);
+    if (win >= 0 && win_screen < 0 && Is(line, " play data/music.ogg")) win_screen = FrameOf(line);
+    if (win < 0 && Is(line, " play data/shot_")) ++shots;
+    if (win < 0 && Is(line, " play data/zavize_stop_")) ++stop_calls;
   }
-  ASSERT_LT(win_voice, run.trace.size()) << "no quest voice 7 in the trace\n" << run.figures;
-  bool music_after = false;
-  for (size_t i = win_voice; i < run.trace.size(); ++i) {
-    if (run.trace[i].find("music") != std::string::npos) music_after = true;
-  }
-  EXPECT_TRUE(music_after) << "no win screen music after quest voice 7";
-  std::printf("seed %lld: %s\n", static_cast<long long>(seed), run.trace[win_voice].c_str());
-  std::printf("%s", run.figures.c_str());
+  ASSERT_GE(start, 0) << "the game never started\n" << run.figures;
+  ASSERT_GE(win, 0) << "no quest voice 7 in the trace\n" << run.figures;
+  EXPECT_GE(win_screen, 0) << "no win screen after quest voice 7";
+  std::printf("seed %lld: won after %.1f s of play, %d shots, %d stop calls\n%s", static_cast<long long>(seed),
+              (win - start) / 60.0, shots, stop_calls, run.figures.c_str());
 }
 
 TEST(PlayerWins, ByEarWithSeed1) { ExpectWin(1); }
