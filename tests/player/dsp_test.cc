@@ -74,6 +74,29 @@ TEST(Interaural, ContrastWeightsKeepTheGrowlAgainstLouderHiss) {
   EXPECT_NEAR(heard.SideSine(), std::sin(Radians(35)), 0.08f);
 }
 
+TEST(Interaural, OddPartKeepsTheSideWhileALouderVoiceReachesBothEarsAlike) {
+  const std::vector<float> growl = Growl(20000, 5);
+  std::vector<float> voice = Words(6, 3)[2];
+  voice.resize(20000, 0.0f);
+  InterauralEstimator estimator(4096, {});
+  const velkor::Transform listener{{}, {1, 0, 0, 0}};
+  for (float degrees : {-60.0f, -6.0f, -2.5f, 2.5f, 6.0f, 60.0f, 170.0f}) {
+    const Stereo ears = MixAt(growl, SourceAt(degrees, 5.0f), listener);
+    std::vector<float> left(ears.left), right(ears.right);
+    for (size_t i = 0; i < left.size(); ++i) {
+      left[i] += 1.5f * voice[i];  // about 14 dB over the growl, in both ears
+      right[i] += 1.5f * voice[i];
+    }
+    const InterauralEstimate e = estimator.Analyse(left.data() + 12000, right.data() + 12000);
+    EXPECT_EQ(e.odd_side > 0, degrees > 0) << degrees << " odd " << e.odd_side;
+  }
+  // Straight ahead the odd part vanishes with or without the voice.
+  const Stereo ahead = MixAt(growl, SourceAt(0, 5.0f), listener);
+  std::vector<float> left(ahead.left), right(ahead.right);
+  for (size_t i = 0; i < left.size(); ++i) left[i] += 1.5f * voice[i], right[i] += 1.5f * voice[i];
+  EXPECT_NEAR(estimator.Analyse(left.data() + 12000, right.data() + 12000).odd_side, 0.0f, 1e-3f);
+}
+
 struct Vocabulary {
   std::vector<std::vector<float>> words;
   Vocabulary(unsigned seed, int count) : words(Words(seed, count)) {

@@ -306,9 +306,9 @@ void EarPlayer::Hunt() {
       if (last_death_ > last_shot_) {
         ++figures_.kills_heard;
         if (mode_ == Mode::kAmbush) ++kills_in_ambush_;
-        front_known_ = false;
-        checking_ = false;
         misses_ = 0;
+        step_ = 20.0;
+        last_side_ = 0;
         last_growl_ = -100;  // the next hunt needs a fresh growl
         aim_ = Aim::kIdle;
         // The monster lies along the aim, about as far as its growl said.
@@ -322,57 +322,62 @@ void EarPlayer::Hunt() {
         std::snprintf(text, sizeof text, "missed, nudging %.1f", nudge);
         Note(text);
         if (misses_ > 6) {
+          // Lost it: search afresh.
           misses_ = 0;
-          front_known_ = false;
+          step_ = 20.0;
+          StartTurn(0);
+        } else {
+          StartTurn(nudge);
         }
-        StartTurn(nudge);
         aim_ = Aim::kTurning;
       }
       break;
     case Aim::kSettle: {
       if (now_ < aim_until_ || now_ - last_shot_ < 0.5) break;
-      if (ears_.coherence < 0.15f) {
-        aim_until_ = now_ + 0.05;
+      const double odd = ears_.odd_side;
+      const int side = odd > 0 ? 1 : -1;
+      // Far off to one side, with no voice over the growl, the time
+      // difference itself says how far to turn (front assumed; a source
+      // behind still ends up ahead, since the turn is always towards the
+      // leading ear and only the front is a resting point).
+      if (std::fabs(ears_.lead_frames) >= 3.0f && ears_.coherence > 0.5f && (ears_.lead_frames > 0) == (odd > 0)) {
+        const double turn = 0.9 * Degrees(std::asin(ears_.SideSine()));
+        step_ = 6.0;
+        last_side_ = 0;
+        StartTurn(turn);
+        aim_ = Aim::kTurning;
         break;
       }
-      const double side = ears_.SideSine();
-      if (checking_) {
-        checking_ = false;
-        const double before = Degrees(std::asin(check_side_));
-        const double front = std::sin(Radians(before - check_turn_));
-        const double back = std::sin(Radians(before + check_turn_));
-        if (std::fabs(side - back) + 0.05 < std::fabs(side - front)) {
-          const double turn = (side >= 0 ? 1 : -1) * (180.0 - std::fabs(Degrees(std::asin(side))));
-          std::snprintf(text, sizeof text, "growl is behind (side %.2f), turning %.0f", side, turn);
-          Note(text);
-          front_known_ = true;
-          StartTurn(turn);
+      const double frame_turn = kTurnSpeed * frame_seconds_;
+      const bool crossed = last_side_ != 0 && side != last_side_;
+      const bool centred = last_side_ != 0 && std::fabs(odd) < 0.2 * std::fabs(last_odd_);
+      if (shoot_next_ || (crossed && step_ <= frame_turn * 1.5) || centred) {
+        if (!shoot_next_ && !centred && std::fabs(last_odd_) < std::fabs(odd)) {
+          // Bracketed within a frame's turn, and the heading before was the
+          // better one: go back to it first.
+          StartTurn(-last_side_ * step_);
+          shoot_next_ = true;
           aim_ = Aim::kTurning;
           break;
         }
-        front_known_ = true;
-      }
-      if (front_known_ && std::fabs(ears_.lead_frames) <= 0.5f) {
+        shoot_next_ = false;
         tap_key_ = velkor::kKeySpace;
         tap_frames_ = 4;
         last_shot_ = now_;
         ++figures_.shots;
-        std::snprintf(text, sizeof text, "shoot (lead %.2f, level %.2f dB, coherence %.2f)", ears_.lead_frames,
-                      ears_.LevelDifferenceDb(), ears_.coherence);
+        std::snprintf(text, sizeof text, "shoot (lead %.2f, odd %.3f after %.3f, coherence %.2f)", ears_.lead_frames, odd,
+                      last_odd_, ears_.coherence);
         Note(text);
+        last_side_ = 0;
+        step_ = frame_turn;
         aim_ = Aim::kAfterShot;
         break;
       }
-      double turn = Degrees(std::asin(side));
-      if (!front_known_ && std::fabs(side) < 0.2) turn = 25.0;  // a probe to tell front from back
-      if (!front_known_) {
-        checking_ = true;
-        check_side_ = side;
-        check_turn_ = turn;
-      }
-      StartTurn(turn);
-      aim_ = turn_frames_left_ > 0 ? Aim::kTurning : Aim::kSettle;
-      if (aim_ == Aim::kSettle) aim_until_ = now_ + kSettleSeconds;
+      if (crossed) step_ = std::max(frame_turn, step_ / 2.5);
+      last_side_ = side;
+      last_odd_ = odd;
+      StartTurn(side * step_);
+      aim_ = Aim::kTurning;
       break;
     }
   }

@@ -105,9 +105,10 @@ class EarPlayer {
   Mode mode_ = Mode::kStarting;
   Aim aim_ = Aim::kIdle;
   double aim_until_ = 0;
-  bool front_known_ = false;
-  double check_side_ = 0, check_turn_ = 0;  // side sine before the last turn, and the turn
-  bool checking_ = false;
+  double step_ = 20.0;     // degrees of the next fine turn
+  int last_side_ = 0;      // side the last fine turn went to, 0 before any
+  double last_odd_ = 0;    // the odd part measured before that turn
+  bool shoot_next_ = false;
   int misses_ = 0;
   int kills_in_ambush_ = 0;
   double mode_since_ = 0;

@@ -70,8 +70,12 @@ InterauralEstimate InterauralEstimator::Analyse(const float* left, const float* 
     if (curvature < 0) offset = 0.5f * (before - after) / curvature;
   }
   estimate.lead_frames = -(best + offset);
+  double odd = 0;
+  for (int lag = 1; lag <= kMaxLag; ++lag) odd += left_[size - lag].real() - left_[lag].real();
   const double scale = std::sqrt(energy_left * energy_right) / size;
   estimate.coherence = scale > 0 ? static_cast<float>(best_value / scale) : 0.0f;
+  const double mean_energy = 0.5 * (energy_left + energy_right) / size;
+  estimate.odd_side = mean_energy > 0 ? static_cast<float>(odd / mean_energy) : 0.0f;
   return estimate;
 }
 

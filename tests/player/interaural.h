@@ -24,6 +24,12 @@ struct InterauralEstimate {
   float coherence = 0;
   // Weighted energy of each ear over the window.
   float energy_left = 0, energy_right = 0;
+  // The odd part of the correlation, sum over lags of (r(-lag) - r(lag)),
+  // relative to the ears' mean energy: positive when the sound comes from
+  // the left. Whatever reaches both ears alike (every non-positional sound:
+  // voices, footsteps, the shot) adds only to the even part, so this keeps
+  // the side of a positional source while someone speaks over it.
+  float odd_side = 0;
   // Level difference, dB, positive when the left ear hears it louder.
   float LevelDifferenceDb() const;
   // sin of the source's angle to the left of straight ahead (or behind).
