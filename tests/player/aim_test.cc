@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "player/ear_player.h"
 #include "player/sound_pack.h"
 #include "player/synthetic_sounds.h"
+#include "support/test_host.h"
 
 namespace earplay {
 namespace {
@@ -58,6 +61,7 @@ struct MadeUpPack {
 class World {
  public:
   World(const MadeUpPack& pack, velkor::Vec3 monster) : monster_(monster) {
+    velkor::test::ClearFatalMessages();
     velkor::ResetSoundMixer();
     for (int i = 0; i < 4; ++i) growl_[i] = SoundOf(pack.growl[i]);
     death_ = SoundOf(pack.death[2]);
@@ -143,6 +147,7 @@ TEST(PlayerAim, FindsTheGrowlAheadBesideOrBehindAndShootsIt) {
     std::string journal;
     for (const std::string& line : player->Figures().journal) journal += line + "\n";
     ASSERT_TRUE(world.dead_) << degrees << "\n" << journal;
+    if (std::getenv("PLAYER_JOURNAL")) std::printf("%.0f deg: %s", degrees, journal.c_str());
     EXPECT_LE(player->Figures().shots, 4) << degrees << "\n" << journal;
     // The player reckons its own turns: its facing agrees with the world's.
     for (int i = 0; i < 120; ++i) {

@@ -177,10 +177,11 @@ std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) 
   extractor_.Push(mono.data(), mono.size(), features);
   std::vector<Detection> detections;
   for (const FeatureFrame& f : features) matcher_.Push(f, detections);
-  if (left_.size() >= static_cast<size_t>(kEarWindow)) {
+  Hear(detections);
+  // Where sounds come from matters only while a monster is about.
+  if ((GrowlHeard() || aim_ != Aim::kIdle) && left_.size() >= static_cast<size_t>(kEarWindow)) {
     ears_ = interaural_->Analyse(left_.data() + left_.size() - kEarWindow, right_.data() + right_.size() - kEarWindow);
   }
-  Hear(detections);
 
   // Acting.
   std::fill(std::begin(want_), std::end(want_), false);

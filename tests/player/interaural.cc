@@ -28,25 +28,27 @@ InterauralEstimator::InterauralEstimator(int window, std::vector<float> weights)
 InterauralEstimate InterauralEstimator::Analyse(const float* left, const float* right) {
   const int window = Window();
   const int size = fft_.Size();
-  for (int i = 0; i < window; ++i) {
-    left_[i] = Complex(left[i] * taper_[i], 0.0f);
-    right_[i] = Complex(right[i] * taper_[i], 0.0f);
-  }
+  // Both ears in one transform: z = left + i right; their spectra come apart
+  // by the conjugate symmetry of real signals.
+  for (int i = 0; i < window; ++i) left_[i] = Complex(left[i] * taper_[i], right[i] * taper_[i]);
   std::fill(left_.begin() + window, left_.end(), Complex{});
-  std::fill(right_.begin() + window, right_.end(), Complex{});
   fft_.Forward(left_);
-  fft_.Forward(right_);
 
   InterauralEstimate estimate;
   double energy_left = 0, energy_right = 0;
   for (int bin = 0; bin < size; ++bin) {
+    const Complex z = left_[bin];
+    const Complex mirror = std::conj(left_[(size - bin) % size]);
+    const Complex l = 0.5f * (z + mirror);
+    const Complex r = Complex(0.0f, -0.5f) * (z - mirror);
     const int folded = bin <= size / 2 ? bin : size - bin;
     const float w = weights_[folded];
-    energy_left += w * std::norm(left_[bin]);
-    energy_right += w * std::norm(right_[bin]);
+    energy_left += w * std::norm(l);
+    energy_right += w * std::norm(r);
     // Cross-spectrum: correlation(tau) = sum_n left[n + tau] * right[n].
-    left_[bin] = w * left_[bin] * std::conj(right_[bin]);
+    right_[bin] = w * l * std::conj(r);
   }
+  std::swap(left_, right_);
   fft_.Inverse(left_);
   estimate.energy_left = static_cast<float>(energy_left / size);
   estimate.energy_right = static_cast<float>(energy_right / size);
