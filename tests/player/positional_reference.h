@@ -1,5 +1,5 @@
 // Test fixture: one positional play rendered to the two ears for a fixed
-// listener, the way the mixer renders it.
+// listener by the engine's mixer (master volume and clipping included).
 #pragma once
 
 #include <vector>
