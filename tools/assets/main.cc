@@ -1,0 +1,190 @@
+// make_game_data: writes the game's asset pack. Every entry is made here from
+// code (drawn, synthesised, or spoken by espeak-ng), the same on every run.
+//
+//   make_game_data --pack data/ruvar.bor [--dump DIR] [--jobs N]
+//
+// --dump also writes every entry as a file under DIR, by its pack name.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/assets/headphones.h"
+#include "tools/assets/level_plan.h"
+#include "tools/assets/music.h"
+#include "tools/assets/sound_effects.h"
+#include "tools/assets/speech.h"
+#include "tools/assets/voice_lines.h"
+#include "tools/datakit/image.h"
+#include "tools/datakit/ogg_vorbis.h"
+#include "tools/datakit/pack_writer.h"
+#include "tools/datakit/wav_file.h"
+
+namespace nevrin::data {
+namespace {
+
+struct Job {
+  std::string name;
+  std::function<Bytes()> make;
+};
+
+// An empty signal means its maker failed: no file then, and the run fails.
+Bytes Wav(const Signal& s) { return s.empty() ? Bytes{} : EncodeWav(ToPcm16(s), 1, kSampleRate); }
+Bytes Wav(const StereoSignal& s) { return s.left.empty() ? Bytes{} : EncodeWav(ToPcm16(s), 2, kSampleRate); }
+Bytes Ogg(const StereoSignal& s, float quality, int serial) {
+  return s.left.empty() ? Bytes{} : EncodeOggVorbis(s, quality, serial);
+}
+
+const SpeechVoice kRadioOperator{"ru+m3", 185, 42};
+const SpeechVoice kNarrator{"ru", 150, 36};
+
+std::string Numbered(const char* pattern, int i) {
+  char name[128];
+  std::snprintf(name, sizeof name, pattern, i);
+  return name;
+}
+
+// Every entry, in the order the game lists its assets.
+std::vector<Job> ListJobs(const char* story_text) {
+  std::vector<Job> jobs;
+  jobs.push_back({"data/music.ogg", [] { return Ogg(MakeMusic(), 0.3f, 1001); }});
+  jobs.push_back({"data/headphones.tga", [] { return EncodeTga(DrawHeadphones()); }});
+  jobs.push_back({"data/intro.ogg", [story_text] {
+                    return Ogg(Briefing(Speak(story_text, kNarrator)), 0.35f, 1002);
+                  }});
+  jobs.push_back({"data/push_1.wav", [] { return Wav(MakePush(0)); }});
+  jobs.push_back({"data/push_2.wav", [] { return Wav(MakePush(1)); }});
+  jobs.push_back({"data/level.tga", [] { return EncodeTga(DrawLevelPlan()); }});
+
+  const std::pair<const char*, Surface> surfaces[] = {{"data/concrete_walk_%d.wav", Surface::kConcrete},
+                                                      {"data/wet_walk_%d.wav", Surface::kWetFloor},
+                                                      {"data/shallow_walk_%d.wav", Surface::kShallowWater},
+                                                      {"data/deep_walk_%d.wav", Surface::kDeepWater}};
+  for (const auto& [pattern, surface] : surfaces) {
+    for (int i = 0; i < 25; ++i) jobs.push_back({Numbered(pattern, i), [=, s = surface] { return Wav(MakeFootstep(s, i)); }});
+  }
+  for (int i = 0; i < 3; ++i) jobs.push_back({Numbered("data/shot_%d.wav", i), [i] { return Wav(MakeShot(i)); }});
+  for (int i = 0; i < 6; ++i) jobs.push_back({Numbered("data/casing_%d.wav", i), [i] { return Wav(MakeCasing(i)); }});
+  for (int i = 0; i < 3; ++i) {
+    jobs.push_back({Numbered("data/casing_water_%d.wav", i), [i] { return Wav(MakeCasingInWater(i)); }});
+  }
+  for (int i = 0; i < 6; ++i) {
+    jobs.push_back({Numbered("data/monster_0_death_%d.wav", i), [i] { return Wav(MakeMonsterDeath(i)); }});
+  }
+  for (int i = 0; i < 4; ++i) jobs.push_back({Numbered("data/monster_0_%d.wav", i), [i] { return Wav(MakeGrowl(i)); }});
+  for (int i = 0; i < 8; ++i) {
+    jobs.push_back({Numbered("data/nevrin_quest_%d.ogg", i), [i] {
+                      const Signal radio = Radio(Speak(QuestLine(i), kRadioOperator), 0x0E570000ull + i);
+                      return Ogg({radio, radio}, 0.3f, 2000 + i);
+                    }});
+  }
+  for (int i = 0; i < 12; ++i) {
+    jobs.push_back({Numbered("data/zavize_h_%d.wav", i), [i] {
+                      return Wav(Radio(SpeakWithin(DirectionLine(i), kRadioOperator, 1.4), 0xD1500000ull + i));
+                    }});
+  }
+  for (int i = 0; i < 31; ++i) {
+    jobs.push_back({Numbered("data/zavize_d_%d_1.wav", i), [i] {
+                      return Wav(Radio(SpeakWithin(DistanceLine(i), kRadioOperator, 1.9), 0xD1570000ull + i));
+                    }});
+  }
+  for (int i = 0; i < 3; ++i) {
+    jobs.push_back({Numbered("data/zavize_stop_%d.wav", i), [i] {
+                      return Wav(Radio(Speak(StopLine(i), kRadioOperator), 0x5709000ull + i));
+                    }});
+  }
+  for (int i = 0; i < 7; ++i) {
+    jobs.push_back({Numbered("data/ambient_%d.wav", i), [i] { return Wav(MakeAmbientLoop(i)); }});
+  }
+  return jobs;
+}
+
+bool DumpFile(const std::filesystem::path& dir, const std::string& name, const Bytes& bytes) {
+  const std::filesystem::path path = dir / name;
+  std::error_code error;
+  std::filesystem::create_directories(path.parent_path(), error);
+  return WriteFileAtomically(path.string(), bytes);
+}
+
+}  // namespace
+}  // namespace nevrin::data
+
+#include "game/screen_texts.h"
+
+int main(int argc, char** argv) {
+  using namespace nevrin::data;
+  std::string pack_path, dump_dir;
+  unsigned jobs_wanted = std::max(1u, std::thread::hardware_concurrency());
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--pack" && i + 1 < argc) {
+      pack_path = argv[++i];
+    } else if (arg == "--dump" && i + 1 < argc) {
+      dump_dir = argv[++i];
+    } else if (arg == "--jobs" && i + 1 < argc) {
+      jobs_wanted = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
+    } else {
+      std::fprintf(stderr, "usage: make_game_data --pack FILE [--dump DIR] [--jobs N]\n");
+      return 2;
+    }
+  }
+  if (pack_path.empty()) {
+    std::fprintf(stderr, "usage: make_game_data --pack FILE [--dump DIR] [--jobs N]\n");
+    return 2;
+  }
+  const auto started = std::chrono::steady_clock::now();
+
+  const std::vector<Job> jobs = ListJobs(nevrin::kStoryText);
+  std::vector<Bytes> results(jobs.size());
+  std::atomic<size_t> next{0};
+  // The slow entries (music, intro) are listed first, so they start first.
+  auto work = [&] {
+    for (size_t i = next++; i < jobs.size(); i = next++) results[i] = jobs[i].make();
+  };
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < jobs_wanted; ++i) workers.emplace_back(work);
+  work();
+  for (std::thread& t : workers) t.join();
+
+  PackWriter pack;
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (results[i].empty()) {
+      std::fprintf(stderr, "make_game_data: could not make %s\n", jobs[i].name.c_str());
+      return 1;
+    }
+    if (!pack.Add(jobs[i].name, std::move(results[i]))) {
+      std::fprintf(stderr, "make_game_data: %s listed twice\n", jobs[i].name.c_str());
+      return 1;
+    }
+  }
+  for (const auto& [name, contents] : pack.Entries()) {
+    if (name != "data/level.tga") continue;
+    // The level must hold the game's fixed places with room around them.
+    Image level = DrawLevelPlan();
+    const std::string bad = FindBadPlace(level, 12);
+    if (!bad.empty()) {
+      std::fprintf(stderr, "make_game_data: the level has no floor around the %s\n", bad.c_str());
+      return 1;
+    }
+  }
+  if (!dump_dir.empty()) {
+    for (const auto& [name, contents] : pack.Entries()) {
+      if (!DumpFile(dump_dir, name, contents)) {
+        std::fprintf(stderr, "make_game_data: cannot write %s under %s\n", name.c_str(), dump_dir.c_str());
+        return 1;
+      }
+    }
+  }
+  if (!pack.WriteFile(pack_path)) {
+    std::fprintf(stderr, "make_game_data: cannot write %s\n", pack_path.c_str());
+    return 1;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("make_game_data: %zu entries in %s (%.1f s)\n", pack.Size(), pack_path.c_str(), seconds);
+  return 0;
+}

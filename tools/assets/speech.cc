@@ -1,0 +1,187 @@
+#include "tools/assets/speech.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "tools/assets/synth_parts.h"
+#include "tools/datakit/random.h"
+#include "tools/datakit/reverb.h"
+
+extern char** environ;
+
+namespace nevrin::data {
+namespace {
+
+constexpr double kSquelchOpen = 0.07;
+constexpr double kSquelchTail = 0.13;
+
+std::atomic<int> g_speech_counter{0};
+
+uint32_t ReadU32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// espeak-ng writes 16-bit mono PCM; reads its samples and rate.
+bool ParseMonoWav(const std::vector<uint8_t>& bytes, Signal& out, int& rate) {
+  if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF") return false;
+  size_t at = 12;
+  int channels = 0, bits = 0;
+  rate = 0;
+  while (at + 8 <= bytes.size()) {
+    const std::string tag(bytes.begin() + at, bytes.begin() + at + 4);
+    const size_t size = std::min<size_t>(ReadU32(bytes, at + 4), bytes.size() - at - 8);
+    const size_t body = at + 8;
+    if (tag == "fmt " && size >= 16) {
+      channels = bytes[body + 2] | bytes[body + 3] << 8;
+      rate = static_cast<int>(ReadU32(bytes, body + 4));
+      bits = bytes[body + 14] | bytes[body + 15] << 8;
+    } else if (tag == "data") {
+      if (channels != 1 || bits != 16 || rate <= 0) return false;
+      out.resize(size / 2);
+      for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<int16_t>(bytes[body + 2 * i] | bytes[body + 2 * i + 1] << 8) / 32768.0f;
+      }
+      return true;
+    }
+    at = body + size + (size & 1);
+  }
+  return false;
+}
+
+Signal TrimSilence(const Signal& s) {
+  const float threshold = 0.01f;
+  size_t first = 0, last = s.size();
+  while (first < s.size() && std::fabs(s[first]) < threshold) ++first;
+  while (last > first && std::fabs(s[last - 1]) < threshold) --last;
+  const size_t pad = Frames(0.02);
+  first = first > pad ? first - pad : 0;
+  last = std::min(s.size(), last + pad);
+  return Signal(s.begin() + first, s.begin() + last);
+}
+
+}  // namespace
+
+Signal Speak(const std::string& text, const SpeechVoice& voice) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("nevrin_speech_" + std::to_string(getpid()) + "_" + std::to_string(g_speech_counter++) + ".wav");
+  const std::string speed = std::to_string(voice.words_per_minute), pitch = std::to_string(voice.pitch);
+  const std::string out = path.string();
+  // No shell: the text goes to espeak-ng as one argument, whatever it holds.
+  std::vector<const char*> argv = {NEVRIN_ESPEAK_NG, "-b", "1", "-v", voice.voice, "-s", speed.c_str(),
+                                   "-p", pitch.c_str(), "-w", out.c_str(), "--", text.c_str(), nullptr};
+  pid_t pid = 0;
+  int status = 0;
+  const bool ran = posix_spawn(&pid, NEVRIN_ESPEAK_NG, nullptr, nullptr, const_cast<char* const*>(argv.data()),
+                               environ) == 0 &&
+                   waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::vector<uint8_t> bytes;
+  if (ran) {
+    std::ifstream file(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  Signal speech;
+  int rate = 0;
+  if (!ran || !ParseMonoWav(bytes, speech, rate) || speech.empty()) {
+    std::fprintf(stderr, "make_game_data: espeak-ng failed to speak \"%s\"\n", text.c_str());
+    return {};
+  }
+  Signal resampled = Resample(speech, rate, kSampleRate);
+  // Linear interpolation leaves images above the old Nyquist frequency.
+  Biquad lp1 = Biquad::LowPass(rate * 0.45, 0.7), lp2 = Biquad::LowPass(rate * 0.45, 0.7);
+  for (float& x : resampled) x = lp2.Process(lp1.Process(x));
+  return TrimSilence(resampled);
+}
+
+Signal SpeakWithin(const std::string& text, SpeechVoice voice, double max_seconds) {
+  for (;;) {
+    Signal s = Speak(text, voice);
+    const double seconds = static_cast<double>(s.size()) / kSampleRate + RadioOverhead();
+    if (s.empty() || seconds < max_seconds || voice.words_per_minute >= 400) return s;
+    voice.words_per_minute += 15;
+  }
+}
+
+double RadioOverhead() { return kSquelchOpen + kSquelchTail; }
+
+Signal Radio(const Signal& speech, uint64_t seed) {
+  if (speech.empty()) return {};
+  Rng rng(seed);
+  Signal voice = speech;
+  // The small speaker and the narrow channel.
+  Biquad hp1 = Biquad::HighPass(320, 0.7), hp2 = Biquad::HighPass(320, 0.7);
+  Biquad lp1 = Biquad::LowPass(3300, 0.7), lp2 = Biquad::LowPass(3300, 0.7);
+  Biquad presence = Biquad::Peak(1800, 1.0, 4.0);
+  for (float& x : voice) x = presence.Process(lp2.Process(lp1.Process(hp2.Process(hp1.Process(x)))));
+  NormalizePeak(voice, 1.0f);
+  const float drive = 2.6f;
+  for (float& x : voice) x = SoftClip(x * drive) / std::tanh(drive);
+  Biquad post = Biquad::LowPass(3600, 0.7);
+  post.Run(voice);
+
+  const size_t open = Frames(kSquelchOpen), tail = Frames(kSquelchTail);
+  Signal out(open + voice.size() + tail, 0.0f);
+  MixInto(out, voice, open, 0.8f);
+  // Key-up click and the burst of noise before the carrier settles.
+  out[0] += 0.7f;
+  out[1] -= 0.5f;
+  AddNoiseBurst(out, 2, rng, 0.001, 0.018, 0.35f, Biquad::BandPass(2200, 0.6));
+  // Static bed under the speech, with the odd crackle.
+  Biquad hiss = Biquad::BandPass(2500, 0.5);
+  for (size_t i = open; i < open + voice.size(); ++i) out[i] += hiss.Process(rng.Noise()) * 0.05f;
+  AddCrackle(out, open, rng, static_cast<int>(voice.size() / 2500), static_cast<double>(voice.size()) / kSampleRate,
+             0.12f);
+  // Squelch tail: the carrier drops and the receiver opens on noise, then shuts.
+  const size_t tail_at = open + voice.size();
+  Biquad tail_band = Biquad::BandPass(1900, 0.5);
+  for (size_t i = 0; i < tail - Frames(0.01); ++i) {
+    const float env = std::min(1.0f, i / 200.0f);
+    out[tail_at + i] += tail_band.Process(rng.Noise()) * 0.45f * env;
+  }
+  out[out.size() - Frames(0.01)] += 0.5f;
+  Biquad::HighPass(250, 0.7).Run(out);
+  FadeEdges(out, 0, 0.004);
+  NormalizePeak(out, 0.85f);
+  return out;
+}
+
+StereoSignal Briefing(const Signal& speech) {
+  if (speech.empty()) return {};
+  Rng rng(0xB41EF1ull);
+  Signal voice = speech;
+  Biquad hp = Biquad::HighPass(110, 0.7), lp = Biquad::LowPass(6500, 0.7), warmth = Biquad::Peak(220, 0.8, 3.0);
+  for (float& x : voice) x = warmth.Process(lp.Process(hp.Process(x)));
+  NormalizePeak(voice, 0.9f);
+  for (float& x : voice) x = SoftClip(x * 1.3f);
+  // Tape hiss and a slow hum under it.
+  Biquad hiss = Biquad::HighPass(3000, 0.7);
+  for (size_t i = 0; i < voice.size(); ++i) {
+    const double t = static_cast<double>(i) / kSampleRate;
+    voice[i] += hiss.Process(rng.Noise()) * 0.012f + static_cast<float>(0.01 * std::sin(2 * kPi * 50 * t));
+  }
+  ReverbSettings room;
+  room.room = 0.7;
+  room.damping = 0.5;
+  room.size = 0.8;
+  room.wet = 0.18;
+  StereoSignal out = Reverberate(voice, room, 1.0);
+  FadeEdges(out.left, 0.01, 0.5);
+  FadeEdges(out.right, 0.01, 0.5);
+  const float peak = std::max(PeakOf(out.left), PeakOf(out.right));
+  Scale(out.left, 0.85f / peak);
+  Scale(out.right, 0.85f / peak);
+  return out;
+}
+
+}  // namespace nevrin::data

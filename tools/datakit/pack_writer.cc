@@ -1,0 +1,48 @@
+#include "tools/datakit/pack_writer.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace nevrin::data {
+
+bool PackWriter::Add(std::string name, Bytes contents) {
+  for (const auto& entry : entries_) {
+    if (entry.first == name) return false;
+  }
+  entries_.emplace_back(std::move(name), std::move(contents));
+  return true;
+}
+
+Bytes PackWriter::Encode() const {
+  size_t total = 8;
+  for (const auto& [name, contents] : entries_) total += 16 + name.size() + contents.size();
+  Bytes out;
+  out.reserve(total);
+  PutU64(out, entries_.size());
+  for (const auto& [name, contents] : entries_) {
+    PutU64(out, name.size());
+    PutText(out, name);
+    PutU64(out, contents.size());
+    PutBytes(out, contents);
+  }
+  return out;
+}
+
+bool PackWriter::WriteFile(const std::string& path) const { return WriteFileAtomically(path, Encode()); }
+
+bool WriteFileAtomically(const std::string& path, const Bytes& bytes) {
+  const std::string temporary = path + ".partial";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const bool closed = std::fclose(file) == 0;
+  std::error_code error;
+  if (!written || !closed) {
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  std::filesystem::rename(temporary, path, error);
+  return !error;
+}
+
+}  // namespace nevrin::data
