@@ -69,14 +69,19 @@ GLboolean VELKOR_GL_APIENTRY IsTexture(GLuint) { return g_fake->is_texture ? 1 :
 GLenum VELKOR_GL_APIENTRY FramebufferStatus(GLenum) { return g_fake->framebuffer_status; }
 GLint VELKOR_GL_APIENTRY UniformLocation(GLuint, const GLchar*) { return g_fake->uniform_location; }
 
+GLint LogLength(const std::string& log) {
+  if (g_fake->log_length >= 0) return g_fake->log_length;
+  return log.empty() ? 0 : static_cast<GLint>(log.size() + 1);
+}
+
 void VELKOR_GL_APIENTRY ShaderParameter(GLuint, GLenum name, GLint* value) {
   *value = name == GL_COMPILE_STATUS    ? g_fake->compile_status
-           : name == GL_INFO_LOG_LENGTH ? static_cast<GLint>(g_fake->shader_log.size())
+           : name == GL_INFO_LOG_LENGTH ? LogLength(g_fake->shader_log)
                                         : 0;
 }
 void VELKOR_GL_APIENTRY ProgramParameter(GLuint, GLenum name, GLint* value) {
   *value = name == GL_LINK_STATUS       ? g_fake->link_status
-           : name == GL_INFO_LOG_LENGTH ? static_cast<GLint>(g_fake->program_log.size())
+           : name == GL_INFO_LOG_LENGTH ? LogLength(g_fake->program_log)
            : name == GL_ACTIVE_UNIFORMS ? g_fake->active_uniforms
                                         : 0;
 }

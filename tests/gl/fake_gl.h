@@ -56,6 +56,8 @@ struct FakeGl {
   GLint link_status = 1;
   std::string shader_log;  // what the driver gives as the info log
   std::string program_log;
+  // GL_INFO_LOG_LENGTH counts the NUL; -1 derives it from the logs above.
+  GLint log_length = -1;
   GLint active_uniforms = 1;
   GLint uniform_location = 0;
   GLenum framebuffer_status = 0x8CD5;  // complete

@@ -16,7 +16,6 @@
 namespace velkor::test {
 namespace {
 
-using ::testing::ElementsAre;
 using ::testing::ExitedWithCode;
 
 using GlLayer = FakeGlTest;
@@ -42,11 +41,11 @@ TEST_F(GlLayer, CheckLogsOneErrorPerCallInTheExactLayout) {
   // The second error stays pending and goes to the next check's text.
   GlCheck("glClear(GL_COLOR_BUFFER_BIT)", "engine/engine.cc", 9);
   GlCheck("glClear(GL_COLOR_BUFFER_BIT)", "engine/engine.cc", 10);
-  EXPECT_THAT(LogLines(),
-              ElementsAre("OpenGL Error: glUseProgram(program_id_) -> UNKNOWN_ERROR_CODE (1287)\n"
+  EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{"OpenGL Error: glUseProgram(program_id_) -> UNKNOWN_ERROR_CODE (1287)\n"
                           "File: engine/gl_program.cc\nLine: 42",
                           "OpenGL Error: glClear(GL_COLOR_BUFFER_BIT) -> GL_INVALID_OPERATION (1282)\n"
-                          "File: engine/engine.cc\nLine: 9"));
+                          "File: engine/engine.cc\nLine: 9"}));
 }
 
 TEST_F(GlLayer, WrapperChecksQuoteTheCallAsWritten) {
@@ -99,7 +98,7 @@ TEST_F(GlLayer, LoadsTheCoreSetThenThe37InOrder) {
   // Every slot filled and usable.
   gl_->ClearCalls();
   g_gl.glBlendFuncSeparate(1, 2, 3, 4);
-  EXPECT_THAT(gl_->calls, ElementsAre("glBlendFuncSeparate(1, 2, 3, 4)"));
+  EXPECT_EQ(gl_->calls, std::vector<std::string>{"glBlendFuncSeparate(1, 2, 3, 4)"});
 }
 
 TEST_F(GlLayerDeathTest, MissingEntryPointIsFatalAndStopsLoading) {
@@ -292,12 +291,12 @@ TEST_F(GlLayer, FramebufferCreateAndIncompleteStatus) {
     GlFramebuffer::BindDefault();
   }
   texture.texture_id_ = 0;
-  EXPECT_THAT(LogLines(),
-              ElementsAre("Bind() error: framebuffer is incomplete: GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT",
+  EXPECT_EQ(LogLines(),
+              (std::vector<std::string>{"Bind() error: framebuffer is incomplete: GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT",
                           "Bind() error: framebuffer is incomplete: GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT",
                           "Bind() error: framebuffer is incomplete: GL_FRAMEBUFFER_UNSUPPORTED",
                           "Bind() error: framebuffer is incomplete! Error code: 4660",
-                          "Framebuffer is incomplete! Error code: 4660"));
+                          "Framebuffer is incomplete! Error code: 4660"}));
 }
 
 TEST_F(GlLayer, ProgramCreateSequence) {
@@ -315,9 +314,9 @@ TEST_F(GlLayer, ProgramCreateSequence) {
 }
 
 TEST_F(GlLayer, ShaderWithoutCompileLogIsDeletedAndYieldsZero) {
-  for (const char* log : {"", "x"}) {  // info log lengths 0 and 1
+  for (GLint length : {0, 1}) {  // no log, or just its NUL
     gl_->compile_status = 0;
-    gl_->shader_log = log;
+    gl_->log_length = length;
     gl_->ClearCalls();
     EXPECT_EQ(LoadShader("bad", GL_VERTEX_SHADER), 0u);
     const std::vector<std::string> calls = gl_->CallsWithoutChecks();
@@ -368,7 +367,7 @@ const FatalCase kFatalCases[] = {
     {"CompileWithoutLogThenLink",
      [](FakeGl& gl) {
        gl.compile_status = 0;
-       gl.shader_log = "x";
+       gl.log_length = 1;
        gl.link_status = 0;
      },
      CreateProgram, "Velkor Engine: Unknown error linking program\n"},
