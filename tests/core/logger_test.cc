@@ -1,11 +1,18 @@
+#include "engine/log.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/fatal.h"
-#include "engine/log.h"
+#include "stress.h"
 #include "support/test_host.h"
 
 namespace velkor {
@@ -13,18 +20,38 @@ namespace {
 
 using test::ReadWholeFile;
 using test::TempDirectory;
+using testing::HasSubstr;
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+    lines.push_back(text.substr(start, end - start));
+  }
+  EXPECT_EQ(start, text.size()) << "text after the last CR LF";
+  return lines;
+}
+
+// Busy-waits a little without a system call.
+void Spin(int iterations) {
+  static std::atomic<int> sink;
+  for (int i = 0; i < iterations; ++i) sink.store(i, std::memory_order_relaxed);
+}
 
 TEST(Logger, WritesLinesWithCrLfAndDropsOutsideARun) {
   TempDirectory dir;
   Log("before start");
   StartLogger();
   Log("first");
-  *LogStream() << "value: " << 42 << '.';
+  *LogStream() << "Error in LoadTga, tga.bpp: " << 24 << " is unsupported.";
   Log("");
+  Log("bytes \x01\xff\n kept");
   StopLogger();
   Log("after stop");
+  *LogStream() << "after stop";
   StopLogger();  // a second stop does nothing
-  EXPECT_EQ(ReadWholeFile("log.txt"), "first\r\nvalue: 42.\r\n\r\n");
+  EXPECT_EQ(ReadWholeFile("log.txt"),
+            "first\r\nError in LoadTga, tga.bpp: 24 is unsupported.\r\n\r\nbytes \x01\xff\n kept\r\n");
 }
 
 TEST(Logger, SecondRunAppends) {
@@ -33,9 +60,142 @@ TEST(Logger, SecondRunAppends) {
   Log("run one");
   StopLogger();
   StartLogger();
+  Log("");
   Log("run two");
   StopLogger();
-  EXPECT_EQ(ReadWholeFile("log.txt"), "run one\r\nrun two\r\n");
+  EXPECT_EQ(ReadWholeFile("log.txt"), "run one\r\n\r\nrun two\r\n");
+}
+
+// Every line from every thread arrives whole, once, in its thread's order.
+TEST(Logger, ManyThreadsEveryLineWholeOnceInOrder) {
+  TempDirectory dir;
+  constexpr int kThreads = 4;
+  const int per_thread = test::StressCount(100000);
+  // 80-byte lines: long enough that torn writes would show.
+  const std::string padding(60, '.');
+
+  StartLogger();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      char text[128];
+      for (int i = 0; i < per_thread; ++i) {
+        std::snprintf(text, sizeof(text), "t%d %07d %s", t, i, padding.c_str());
+        Log(text);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  StopLogger();
+
+  const std::vector<std::string> lines = SplitLines(ReadWholeFile("log.txt"));
+  ASSERT_EQ(lines.size(), static_cast<size_t>(kThreads * per_thread));
+  std::vector<int> next(kThreads, 0);
+  int bad_lines = 0, out_of_order = 0;
+  for (const std::string& line : lines) {
+    int t = -1, i = -1, consumed = 0;
+    if (std::sscanf(line.c_str(), "t%d %d %n", &t, &i, &consumed) != 2 || t < 0 || t >= kThreads ||
+        line.compare(consumed, std::string::npos, padding) != 0) {
+      ++bad_lines;
+      continue;
+    }
+    if (i != next[t]) ++out_of_order;
+    next[t] = i + 1;
+  }
+  EXPECT_EQ(bad_lines, 0);
+  EXPECT_EQ(out_of_order, 0);
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], per_thread);
+}
+
+// Each line is logged right as the logger has drained the previous one and is
+// flushing or going to sleep. A lost wake-up leaves the line unwritten and the
+// wait below times out.
+TEST(Logger, NeverSleepsWithALineQueued) {
+  TempDirectory dir;
+  const int rounds = test::StressCount(3000);
+  StartLogger();
+  uintmax_t expected_size = 0;
+  int lost = 0;
+  for (int round = 0; round < rounds && lost == 0; ++round) {
+    // A varying head start for the logger, from none to a few microseconds.
+    Spin((round % 7) * 200);
+    Log("x");
+    expected_size += 3;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code error;
+    while (std::filesystem::file_size("log.txt", error) != expected_size) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        ++lost;
+        break;
+      }
+      std::this_thread::yield();
+    }
+  }
+  EXPECT_EQ(lost, 0);
+  StopLogger();
+}
+
+// The quit marker must wake a sleeping logger too, or StopLogger hangs.
+TEST(Logger, StopWakesASleepingLoggerEveryTime) {
+  TempDirectory dir;
+  const int runs = test::StressCount(300);
+  for (int run = 0; run < runs; ++run) {
+    StartLogger();
+    if (run % 2) Log("line");
+    Spin((run % 5) * 500);
+    StopLogger();
+  }
+  EXPECT_EQ(ReadWholeFile("log.txt").size(), static_cast<size_t>(runs / 2 * 6));
+}
+
+TEST(LoggerDeathTest, StartingTwiceIsFatal) {
+  TempDirectory dir;
+  EXPECT_EXIT(
+      {
+        StartLogger();
+        StartLogger();
+      },
+      testing::ExitedWithCode(1), HasSubstr("StartLogger called with g_quit_item already initialized"));
+}
+
+TEST(LoggerDeathTest, NullStreamIsFatal) {
+  EXPECT_EXIT(LogAndDelete(nullptr), testing::ExitedWithCode(1),
+              HasSubstr("Unexpected nullptr in LogAndDelete call"));
+}
+
+// The logger thread fails to open log.txt (here a directory) while the main
+// thread is stopping the logger and waiting for it: the fatal path on the
+// logger thread must neither wait for itself nor for the main thread.
+TEST(LoggerDeathTest, OpenFailureOnTheLoggerThreadExits) {
+  TempDirectory dir;
+  std::filesystem::create_directory("log.txt");
+  EXPECT_EXIT(
+      {
+        StartLogger();
+        Log("never written");
+        StopLogger();
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+      },
+      testing::ExitedWithCode(1),
+      HasSubstr("Error in LoggerThreadFunction. Can't create/open the file, file_name: log.txt"));
+}
+
+// A fatal error logs its text, stops the logger (so log.txt is complete) and
+// exits with 1. The child runs in a directory the parent can read afterwards.
+TEST(LoggerDeathTest, FatalErrorLeavesTheMessageInTheLog) {
+  const std::filesystem::path dir = std::filesystem::current_path() / "fatal_error_log";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directory(dir);
+  EXPECT_EXIT(
+      {
+        std::filesystem::current_path(dir);
+        StartLogger();
+        Log("Starting the engine.");
+        FatalError("s_texture", " not found");
+      },
+      testing::ExitedWithCode(1), HasSubstr("s_texture not found"));
+  EXPECT_EQ(ReadWholeFile(dir / "log.txt"), "Starting the engine.\r\ns_texture not found\r\n");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+#include "engine/mpsc_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "stress.h"
+
+namespace velkor {
+namespace {
+
+// Distinct non-null fake pointers; the queue never dereferences them.
+void* Token(uintptr_t value) { return reinterpret_cast<void*>(value + 1); }
+uintptr_t Value(void* token) { return reinterpret_cast<uintptr_t>(token) - 1; }
+
+TEST(MpscQueue, EmptyPopReturnsFalse) {
+  MpscQueueBase queue(16);
+  void* out = nullptr;
+  EXPECT_FALSE(queue.Pop(&out));
+  queue.Push(Token(7));
+  ASSERT_TRUE(queue.Pop(&out));
+  EXPECT_EQ(out, Token(7));
+  EXPECT_FALSE(queue.Pop(&out));
+  EXPECT_FALSE(queue.Pop(&out));
+}
+
+TEST(MpscQueue, SeventeenthPushLinksASegmentThatPopsFreeAgain) {
+  MpscQueueBase queue(16);
+  for (uintptr_t i = 0; i < 16; ++i) queue.Push(Token(i));
+  EXPECT_EQ(queue.SegmentCount(), 1);
+  queue.Push(Token(16));
+  EXPECT_EQ(queue.SegmentCount(), 2);
+
+  for (uintptr_t i = 0; i < 17; ++i) {
+    void* out = nullptr;
+    ASSERT_TRUE(queue.Pop(&out));
+    EXPECT_EQ(Value(out), i);
+  }
+  EXPECT_EQ(queue.SegmentCount(), 1);
+  void* out = nullptr;
+  EXPECT_FALSE(queue.Pop(&out));
+}
+
+TEST(MpscQueue, TypedQueueKeepsOrderAcrossManySegments) {
+  MpscQueue<int> queue(4);
+  std::vector<int> values(50);
+  for (int& v : values) queue.Push(&v);
+  EXPECT_EQ(queue.SegmentCount(), 13);
+  for (int& v : values) {
+    int* out = nullptr;
+    ASSERT_TRUE(queue.Pop(&out));
+    EXPECT_EQ(out, &v);
+  }
+  EXPECT_LE(queue.SegmentCount(), 2);
+}
+
+TEST(MpscQueue, SteadyStreamDoesNotGrowSegments) {
+  MpscQueueBase queue(16);
+  uintptr_t next_push = 0, next_pop = 0;
+  int most_segments = 0;
+  // Keep up to five messages in flight, as a busy input queue would.
+  for (int round = 0; round < 20000; ++round) {
+    const int burst = 1 + round % 5;
+    for (int i = 0; i < burst; ++i) queue.Push(Token(next_push++));
+    for (int i = 0; i < burst; ++i) {
+      void* out = nullptr;
+      ASSERT_TRUE(queue.Pop(&out));
+      ASSERT_EQ(Value(out), next_pop++);
+    }
+    most_segments = std::max(most_segments, queue.SegmentCount());
+  }
+  EXPECT_LE(most_segments, 2);
+}
+
+// Producers push (producer, sequence) pairs while the consumer pops: every
+// value arrives exactly once and each producer's values in its own order.
+TEST(MpscQueue, ConcurrentProducersEachValueOnceInProducerOrder) {
+  constexpr int kProducers = 2;
+  const int per_producer = test::StressCount(1000000);
+  MpscQueueBase queue(16);
+
+  std::vector<std::thread> producers;
+  for (int p = 0; p < kProducers; ++p) {
+    producers.emplace_back([&queue, p, per_producer] {
+      for (int i = 0; i < per_producer; ++i) {
+        queue.Push(Token((static_cast<uintptr_t>(i) << 1) | static_cast<uintptr_t>(p)));
+      }
+    });
+  }
+
+  std::vector<int> next_expected(kProducers, 0);
+  int received = 0;
+  bool in_order = true;
+  while (received < kProducers * per_producer) {
+    void* out = nullptr;
+    if (!queue.Pop(&out)) {
+      std::this_thread::yield();
+      continue;
+    }
+    const uintptr_t value = Value(out);
+    const int producer = static_cast<int>(value & 1);
+    const int sequence = static_cast<int>(value >> 1);
+    if (sequence != next_expected[producer]) in_order = false;
+    next_expected[producer] = sequence + 1;
+    ++received;
+  }
+  for (auto& t : producers) t.join();
+
+  EXPECT_TRUE(in_order);
+  for (int p = 0; p < kProducers; ++p) EXPECT_EQ(next_expected[p], per_producer);
+  void* out = nullptr;
+  EXPECT_FALSE(queue.Pop(&out));
+  // Everything behind the consumer has been freed.
+  EXPECT_EQ(queue.SegmentCount(), 1);
+}
+
+}  // namespace
+}  // namespace velkor
