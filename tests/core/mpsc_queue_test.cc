@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "stress.h"
 
 namespace velkor {
 namespace {
@@ -79,7 +78,7 @@ TEST(MpscQueue, SteadyStreamDoesNotGrowSegments) {
 // value arrives exactly once and each producer's values in its own order.
 TEST(MpscQueue, ConcurrentProducersEachValueOnceInProducerOrder) {
   constexpr int kProducers = 2;
-  const int per_producer = test::StressCount(1000000);
+  const int per_producer = 1000000;  // full size under the sanitizers too
   MpscQueueBase queue(16);
 
   std::vector<std::thread> producers;
