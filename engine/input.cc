@@ -13,6 +13,9 @@ constexpr int kControllerButtons = 32;
 constexpr uint32_t kInputPoolRecords = 16;
 
 KeySlot g_key_table[kKeyCount];
+// The down bytes again, in the snapshot's layout: each event's snapshot is
+// then one copy instead of a loop over the table.
+int32_t g_down_levels[kKeyCount];
 MousePosition g_mouse_current = {};
 MousePosition g_mouse_previous = {};
 MousePosition g_mouse_delta = {};
@@ -31,6 +34,7 @@ void SetKeyLevel(int32_t key, bool down) {
     slot.upward = 1;
     slot.down = 0;
   }
+  g_down_levels[key] = slot.down;
 }
 
 void ApplyControllerEvent(const InputEvent& event) {
@@ -46,6 +50,7 @@ void ApplyControllerEvent(const InputEvent& event) {
     slot.downward = slot.downward || (!slot.down && now_down);
     slot.upward = slot.upward || (slot.down && !now_down);
     slot.down = now_down;
+    g_down_levels[s] = slot.down;
   }
 }
 
@@ -151,13 +156,17 @@ void UpdateInputFrame() {
     InputPool().GiveBack(record);
     InputEvent& event = g_frame_events.back();
     ApplyEvent(event);
-    for (int i = 0; i < kKeyCount; ++i) event.key_snapshot[i] = g_key_table[i].down;
+    static_assert(sizeof(event.key_snapshot) == sizeof(g_down_levels));
+    std::memcpy(event.key_snapshot, g_down_levels, sizeof(g_down_levels));
   }
 
   g_mouse_delta = {g_mouse_current.x - g_mouse_previous.x, g_mouse_current.y - g_mouse_previous.y};
 }
 
-void ResetKeyTable() { std::memset(g_key_table, 0, sizeof(g_key_table)); }
+void ResetKeyTable() {
+  std::memset(g_key_table, 0, sizeof(g_key_table));
+  std::memset(g_down_levels, 0, sizeof(g_down_levels));
+}
 
 const KeySlot* KeyTable() { return g_key_table; }
 MousePosition MouseCurrent() { return g_mouse_current; }
