@@ -9,7 +9,9 @@
 namespace velkor {
 namespace {
 
-// A segment is one allocation: this header followed by its slots.
+// A segment is one allocation: this header followed by its slots. The header
+// has a cache line of its own, so that producers reading base_ on every push
+// do not share it with the slots being written.
 struct QueueSegment {
   std::atomic<QueueSegment*> older_;
   std::atomic<QueueSegment*> newer_{nullptr};
@@ -102,6 +104,7 @@ struct MpscQueueBase::Impl {
   uint64_t claim_snapshot_ = 0;
   QueueSegment* current_ = nullptr;
   QueueSegment* trim_cursor_ = nullptr;
+  uint64_t trim_resume_index_ = 0;
   DeferredList retry_;
   DeferredList pending_;
 };
@@ -195,18 +198,30 @@ bool MpscQueueBase::Impl::Pop(void** pointer) {
 void MpscQueueBase::Impl::Trim() {
   uint64_t n = read_index_;
   if (!retry_.Empty() && SlotIndex(retry_.Front()) < n) n = SlotIndex(retry_.Front());
+  // Nothing can be freed before n reaches the index that stopped the last
+  // trim; skip the walk until then (it runs after every pop).
+  if (n < trim_resume_index_) return;
+  trim_resume_index_ = 0;
   QueueSegment* c = trim_cursor_;
   for (;;) {
     if (QueueSegment* o = c->older_.load(std::memory_order_relaxed)) {
       const uint64_t watermark = c->watermark_.load();
       // An unset watermark means a producer may still be linking c in, and
       // others may still hold o as their tail.
-      if (watermark == 0 || n < watermark) return;
+      if (watermark == 0) return;
+      if (n < watermark) {
+        trim_resume_index_ = watermark;
+        return;
+      }
       c->older_.store(o->older_.load(std::memory_order_relaxed), std::memory_order_relaxed);
       QueueSegment::Destroy(o);
       if (c->older_.load(std::memory_order_relaxed)) return;
     }
-    if (c == current_) return;
+    if (c == current_) {
+      // The cursor can only move on once the consumer has left c.
+      trim_resume_index_ = c->base_ + segment_size_;
+      return;
+    }
     QueueSegment* newer = c->newer_.load(std::memory_order_acquire);
     if (!newer) return;
     c = newer;
