@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kCrossfade = 0.6;
 // Ambient sources play at volume 2 to 4 under a master of 0.7.
-constexpr float kAmbientPeak = 0.25f;
+constexpr float kAmbientPeak = 0.17f;
 
 Signal FilteredNoise(Rng& rng, size_t n, Biquad filter) {
   Signal s(n);

@@ -124,6 +124,16 @@ Signal Radio(const Signal& speech, uint64_t seed) {
   Biquad lp1 = Biquad::LowPass(3300, 0.7), lp2 = Biquad::LowPass(3300, 0.7);
   Biquad presence = Biquad::Peak(1800, 1.0, 4.0);
   for (float& x : voice) x = presence.Process(lp2.Process(lp1.Process(hp2.Process(hp1.Process(x)))));
+  // Level the syllables (a radio's AGC), so quiet words carry over the noise.
+  NormalizePeak(voice, 1.0f);
+  const float attack = static_cast<float>(1 - std::exp(-1.0 / (0.005 * kSampleRate)));
+  const float release = static_cast<float>(1 - std::exp(-1.0 / (0.15 * kSampleRate)));
+  float envelope = 0;
+  for (float& x : voice) {
+    const float level = std::fabs(x);
+    envelope += (level > envelope ? attack : release) * (level - envelope);
+    x *= std::min(3.0f, 0.35f / std::max(envelope, 1e-4f));
+  }
   NormalizePeak(voice, 1.0f);
   const float drive = 2.6f;
   for (float& x : voice) x = SoftClip(x * drive) / std::tanh(drive);
