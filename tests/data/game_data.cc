@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "support/test_host.h"
 
 namespace nevrin::test {
 
-std::string DataDirectory() {
-  const char* binary = std::getenv("VELKOR_BINARY_DIR");
-  return std::string(binary ? binary : ".") + "/data";
-}
+std::string DataDirectory() { return NEVRIN_DATA_DIR; }
 
 std::vector<Entry> ReadPack() {
   const std::string bytes = velkor::test::ReadWholeFile(DataDirectory() + "/ruvar.bor");

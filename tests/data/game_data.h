@@ -11,7 +11,7 @@ namespace nevrin::test {
 
 using Entry = std::pair<std::string, std::vector<uint8_t>>;
 
-// ${VELKOR_BINARY_DIR}/data
+// data/ in the build directory
 std::string DataDirectory();
 // Every entry of data/ruvar.bor in file order. Fails the calling test (and
 // returns what was read) on a length past the end or bytes after the last entry.
