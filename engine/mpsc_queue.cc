@@ -9,9 +9,7 @@
 namespace velkor {
 namespace {
 
-// A segment is one allocation: this header followed by its slots. The header
-// has a cache line of its own, so that producers reading base_ on every push
-// do not share it with the slots being written.
+// A segment is one allocation: this header followed by its slots.
 struct QueueSegment {
   std::atomic<QueueSegment*> older_;
   std::atomic<QueueSegment*> newer_{nullptr};
