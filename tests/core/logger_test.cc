@@ -180,6 +180,23 @@ TEST(LoggerDeathTest, OpenFailureOnTheLoggerThreadExits) {
       HasSubstr("Error in LoggerThreadFunction. Can't create/open the file, file_name: log.txt"));
 }
 
+// A full disk: the flush when the queue runs dry fails, and the logger says so
+// rather than closing the file as if all were written.
+TEST(LoggerDeathTest, WriteFailureIsFatal) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempDirectory dir;
+  std::filesystem::create_symlink("/dev/full", "log.txt");
+  EXPECT_EXIT(
+      {
+        StartLogger();
+        Log("lost");
+        StopLogger();
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+      },
+      testing::ExitedWithCode(1),
+      HasSubstr("Error in LoggerThreadFunction. Can't write the file, file_name: log.txt"));
+}
+
 // A fatal error logs its text, stops the logger (so log.txt is complete) and
 // exits with 1. The child runs in a directory the parent can read afterwards.
 TEST(LoggerDeathTest, FatalErrorLeavesTheMessageInTheLog) {
