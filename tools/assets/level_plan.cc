@@ -20,6 +20,8 @@ constexpr Pixel kShaft{34, 36, 42, 255};
 constexpr Pixel kShaftCross{118, 120, 130, 255};
 constexpr Pixel kWater{34, 62, 104, 255};
 constexpr Pixel kWave{96, 138, 190, 255};
+constexpr Pixel kBurnt{28, 28, 32, 255};
+constexpr Pixel kBurntHatch{48, 48, 54, 255};
 
 constexpr int kInnerWall = 6;
 constexpr int kDoor = 26;
@@ -56,7 +58,7 @@ constexpr Rect kRouteFloor[] = {
     {1410, 1356, 1470, 1370},  // pump room door
     {1776, 740, 1850, 1370},   // south corridor (it floods)
     {1660, 560, 1890, 740},    // evacuation lock (target A)
-    {30, 1016, 1776, 1086},    // second corridor
+    {30, 1006, 1776, 1076},    // second corridor
     {30, 560, 1660, 626},      // third corridor
     {30, 280, 1902, 350},      // fourth corridor
     {1864, 1180, 1902, 1356},  // technical rooms east of the south corridor
@@ -67,9 +69,12 @@ constexpr Rect kRouteFloor[] = {
 
 constexpr Rect kLiftShafts[] = {{1220, 1624, 1318, 1688}, {1220, 1560, 1318, 1612}};
 constexpr Rect kStairwells[] = {{1220, 1454, 1318, 1546}, {1736, 1454, 1902, 1558}, {1680, 1100, 1764, 1356}, {1678, 18, 1780, 266}};
-constexpr Rect kFloodedShaft{1560, 760, 1764, 1002};
+constexpr Rect kFloodedShaft{1560, 760, 1764, 992};
+// A sector gutted by an earlier catastrophe; dark, so the end screens' texts
+// that lie over it on the plan stay legible.
+constexpr Rect kBurntSector{18, 1090, 1346, 1358};
 // Hermetic bulkheads, shut: they close the corridors off from the route.
-constexpr Rect kBulkheads[] = {{1230, 1370, 1242, 1440}, {1748, 1016, 1760, 1086}, {1640, 560, 1652, 626}};
+constexpr Rect kBulkheads[] = {{1230, 1370, 1242, 1440}, {1748, 1006, 1760, 1076}, {1640, 560, 1652, 626}};
 
 class PlanPainter {
  public:
@@ -188,6 +193,11 @@ void DrawWater(PlanPainter& painter, Rect r) {
   }
 }
 
+void DrawBurntSector(PlanPainter& painter, Rect r) {
+  painter.Fill(r, kBurnt);
+  for (int x = r.x0 - r.Height(); x < r.x1; x += 22) painter.Line(x, r.y0, x + r.Height(), r.y1, 2, kBurntHatch, r);
+}
+
 // Window marks along the outer wall, wherever a room lies behind it.
 void DrawWindows(PlanPainter& painter, const Image& image) {
   const int top = kLevelHeight - 10, bottom = 11, left = 11, right = kLevelWidth - 12;
@@ -211,12 +221,11 @@ Image DrawLevelPlan() {
   std::vector<Flat> flats;
   // North of the main corridor, west of the lifts.
   AddFlats(flats, 30, 1206, 1454, 1688, 6, Side::kBelow, 1440);
-  // Between the main and the second corridor.
-  AddFlats(flats, 30, 1346, 1100, 1356, 6, Side::kAbove, 1370);
-  flats.push_back({{1360, 1100, 1540, 1226}, Side::kBelow, 1086});
+  // Between the main and the second corridor (the west part burnt out, below).
+  flats.push_back({{1360, 1100, 1540, 1226}, Side::kBelow, 1076});
   flats.push_back({{1554, 1100, 1666, 1356}, Side::kAbove, 1370});
   // Between the second and the third corridor: two tiers.
-  AddFlats(flats, 30, 1546, 830, 1002, 7, Side::kAbove, 1016);
+  AddFlats(flats, 30, 1546, 830, 992, 7, Side::kAbove, 1006);
   AddFlats(flats, 30, 1546, 640, 816, 7, Side::kBelow, 626);
   // The lowest part of the storey.
   AddFlats(flats, 30, 1650, 364, 546, 7, Side::kAbove, 560);
@@ -231,6 +240,7 @@ Image DrawLevelPlan() {
     painter.Fill(r, kWall);
     painter.Fill({(r.x0 + r.x1) / 2 - 2, r.y0 - 4, (r.x0 + r.x1) / 2 + 2, r.y1 + 4}, kSealedDoor);
   }
+  DrawBurntSector(painter, kBurntSector);
   for (const Rect& r : kLiftShafts) DrawShaft(painter, r);
   for (const Rect& r : kStairwells) DrawStairwell(painter, r);
   DrawWater(painter, kFloodedShaft);
