@@ -1,0 +1,102 @@
+#include "engine/hosts/common/window_input.h"
+
+#include <cstring>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/fatal.h"
+
+namespace velkor {
+
+namespace {
+
+void CheckStoredSize(int32_t width, int32_t height, const char* width_text,
+                     const char* height_text) {
+  if (width == 0) FatalError(width_text);
+  if (height == 0) FatalError(height_text);
+}
+
+}  // namespace
+
+NormalisedPoint NormaliseWindowPoint(int32_t px, int32_t py, int32_t width, int32_t height) {
+  NormalisedPoint point;
+  point.x = static_cast<float>(px) / static_cast<float>(width - 1);
+  point.y = static_cast<float>(height - py) / static_cast<float>(height - 1);
+  return point;
+}
+
+InputEvent MakeKeyEvent(int32_t key, bool down) {
+  InputEvent event;
+  event.type = kInputKey;
+  event.key = key;
+  event.key_state = down ? kKeyStateDown : kKeyStateUp;
+  return event;
+}
+
+bool IsIgnoredCharacter(uint32_t unit) {
+  return unit == 8 || unit == 10 || unit == 13 || unit == 27;
+}
+
+InputEvent MakeCharacterEvent(char16_t unit) {
+  const char16_t text[2] = {unit, 0};
+  const std::string utf8 = Utf16ToUtf8(text);
+  InputEvent event;
+  event.type = kInputKey;
+  event.key = kKeyOther;
+  event.key_state = kKeyStateDown;
+  std::strncpy(event.text, utf8.c_str(), sizeof(event.text));
+  event.text[sizeof(event.text) - 1] = 0;
+  return event;
+}
+
+InputEvent MakeTextEvent(const char* utf8) {
+  InputEvent event;
+  event.type = kInputKey;
+  event.key = kKeyOther;
+  event.key_state = kKeyStateDown;
+  size_t length = std::strlen(utf8);
+  if (length > sizeof(event.text) - 1) {
+    length = sizeof(event.text) - 1;
+    // Back up over continuation bytes so no sequence is cut in two.
+    while (length > 0 && (static_cast<unsigned char>(utf8[length]) & 0xC0) == 0x80) --length;
+  }
+  std::memcpy(event.text, utf8, length);
+  return event;
+}
+
+InputEvent MakeMouseEvent(int32_t key, int32_t px, int32_t py, bool down, int32_t width,
+                          int32_t height) {
+  CheckStoredSize(width, height, "Could not obtain window width in OnMouse",
+                  "Could not obtain window height in OnMouse");
+  const NormalisedPoint point = NormaliseWindowPoint(px, py, width, height);
+  InputEvent event;
+  event.type = kInputMouse;
+  event.key = key;
+  event.key_state = down ? kKeyStateDown : kKeyStateUp;
+  event.x = point.x;
+  event.y = point.y;
+  return event;
+}
+
+InputEvent MakeMouseWheelEvent(int32_t px, int32_t py, int32_t wheel, int32_t width,
+                               int32_t height) {
+  CheckStoredSize(width, height, "Could not obtain window width in OnMouseWheel",
+                  "Could not obtain window height in OnMouseWheel");
+  const NormalisedPoint point = NormaliseWindowPoint(px, py, width, height);
+  InputEvent event;
+  event.type = kInputMouse;
+  event.key = kKeyCount;
+  event.key_state = kKeyStateNone;
+  event.x = point.x;
+  event.y = point.y;
+  event.wheel = wheel;
+  return event;
+}
+
+bool ShouldFollowWindowSize(int32_t client_width, int32_t client_height, int32_t stored_width,
+                            int32_t stored_height) {
+  if (client_width <= 0 || client_height <= 0) return false;
+  return client_width != stored_width || client_height != stored_height;
+}
+
+}  // namespace velkor

@@ -1,0 +1,214 @@
+// Process entry on Linux, with the same thread plan as on Windows: the main
+// thread owns the window and polls events, the engine thread creates and owns
+// the GL context and runs the game, the mixer and logger run their loops.
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/fatal.h"
+#include "engine/gl_functions.h"
+#include "engine/host.h"
+#include "engine/hosts/common/window_input.h"
+#include "engine/hosts/sdl2/sdl_keys.h"
+#include "engine/hosts/sdl2/sdl_window.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/sound_mixer.h"
+
+namespace velkor {
+
+SDL_Window* g_sdl_window = nullptr;
+std::atomic<int32_t> g_stored_window_width{0};
+std::atomic<int32_t> g_stored_window_height{0};
+std::atomic<bool> g_sdl_video_ready{false};
+std::atomic<bool> g_sdl_audio_ready{false};
+
+namespace {
+
+struct EngineThreadParams {
+  SDL_Window* window = nullptr;
+  int32_t screen_width = 0;
+  int32_t screen_height = 0;
+};
+
+void LogSdlError(const char* operation) {
+  *LogStream() << "Error in " << operation << ": " << SDL_GetError();
+}
+
+[[noreturn]] void EngineThreadFunction(EngineThreadParams params) {
+  SDL_GLContext context = SDL_GL_CreateContext(params.window);
+  if (context == nullptr) {
+    LogSdlError("SDL_GL_CreateContext");
+    FatalError("Can't create the GL Context. Code: WIN04.");
+  }
+  // Current on this thread for the life of the process; never released.
+  if (SDL_GL_MakeCurrent(params.window, context) != 0) {
+    LogSdlError("SDL_GL_MakeCurrent");
+    FatalError("Can't make the GL Context current. Code: WIN05.");
+  }
+  LoadGlFunctions();
+  InitEngine(CurrentEngine(), params.screen_width, params.screen_height);
+  InitMousePosition();
+  GameMain();
+  for (;;) SDL_Delay(1000);
+}
+
+// argv is UTF-8 already: the engine keeps it as it is.
+void StoreArguments(Engine* engine, int count, char** arguments) {
+  engine->arguments_.assign(arguments, arguments + count);
+  engine->argument_pointers_.clear();
+  for (std::string& argument : engine->arguments_) engine->argument_pointers_.push_back(argument.data());
+}
+
+bool g_fullscreen = false;
+
+void ToggleFullscreen() {
+  g_fullscreen = !g_fullscreen;
+  SDL_SetWindowFullscreen(g_sdl_window, g_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+int32_t StoredWidth() { return g_stored_window_width.load(std::memory_order_relaxed); }
+int32_t StoredHeight() { return g_stored_window_height.load(std::memory_order_relaxed); }
+
+void OnKey(const SDL_KeyboardEvent& key, bool down) {
+  const SDL_Keycode code = key.keysym.sym;
+  if (IsSdlSystemKey(code, key.keysym.mod)) {
+    if (down && (code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT)) {
+      ToggleFullscreen();
+    }
+    return;
+  }
+  QueueInputEvent(MakeKeyEvent(SdlKeyToEngineKey(code, key.keysym.scancode), down));
+  // Windows types a tab character with the key; SDL's text input does not.
+  if (down && code == SDLK_TAB) QueueInputEvent(MakeCharacterEvent(u'\t'));
+}
+
+// One character event per code point, as Windows sends one per character.
+void OnText(const char* text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  while (*bytes != 0) {
+    int length = 1;
+    if (*bytes >= 0xF0) length = 4;
+    else if (*bytes >= 0xE0) length = 3;
+    else if (*bytes >= 0xC0) length = 2;
+    char one[5] = {};
+    int i = 0;
+    for (; i < length && bytes[i] != 0; ++i) one[i] = static_cast<char>(bytes[i]);
+    bytes += i;
+    if (!IsIgnoredCharacter(static_cast<unsigned char>(one[0]))) QueueInputEvent(MakeTextEvent(one));
+  }
+}
+
+int32_t MouseButtonKey(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return kKeyMouseLeft;
+    case SDL_BUTTON_RIGHT: return kKeyMouseRight;
+    case SDL_BUTTON_MIDDLE: return kKeyMouseMiddle;
+    default: return 0;
+  }
+}
+
+void RunEventLoop() {
+  SDL_Event event;
+  while (SDL_WaitEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_QUIT:
+        return;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        OnKey(event.key, event.type == SDL_KEYDOWN);
+        break;
+      case SDL_TEXTINPUT:
+        OnText(event.text.text);
+        break;
+      case SDL_MOUSEMOTION:
+        QueueInputEvent(MakeMouseEvent(kKeyCount, event.motion.x, event.motion.y, false,
+                                       StoredWidth(), StoredHeight()));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        const int32_t key = MouseButtonKey(event.button.button);
+        if (key != 0) {
+          QueueInputEvent(MakeMouseEvent(key, event.button.x, event.button.y,
+                                         event.type == SDL_MOUSEBUTTONDOWN, StoredWidth(),
+                                         StoredHeight()));
+        }
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        // Windows counts 120 per notch.
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        const int32_t sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+        QueueInputEvent(MakeMouseWheelEvent(x, y, event.wheel.y * 120 * sign, StoredWidth(),
+                                            StoredHeight()));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace velkor
+
+int main(int argc, char** argv) {
+  using namespace velkor;
+  StartLogger();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    LogSdlError("SDL_Init");
+    FatalError("Can't create the Main Window! Code: WIN07.");
+  }
+  g_sdl_video_ready = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    g_sdl_audio_ready = true;
+  } else {
+    LogSdlError("SDL_InitSubSystem(SDL_INIT_AUDIO)");
+  }
+
+  SDL_DisplayMode display{};
+  if (SDL_GetDesktopDisplayMode(0, &display) != 0) {
+    LogSdlError("SDL_GetDesktopDisplayMode");
+    FatalError("Can't create the Main Window! Code: WIN07.");
+  }
+  const int32_t screen_width = display.w;
+  const int32_t screen_height = display.h;
+  g_stored_window_width = screen_width;
+  g_stored_window_height = screen_height;
+
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  g_sdl_window = SDL_CreateWindow(
+      "Velkor Engine", 0, 0, screen_width, screen_height,
+      SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_SHOWN);
+  if (g_sdl_window == nullptr) {
+    LogSdlError("SDL_CreateWindow");
+    FatalError("Can't create the Main Window! Code: WIN07.");
+  }
+
+  StoreArguments(CurrentEngine(), argc, argv);
+  StartSoundMixer();
+
+  EngineThreadParams params{g_sdl_window, screen_width, screen_height};
+  try {
+    std::thread(EngineThreadFunction, params).detach();
+  } catch (const std::system_error&) {
+    FatalError("Can't start the engine thread.");
+  }
+
+  RunEventLoop();
+
+  StopSoundMixer();
+  StopLogger();
+  HostExitProcess(0);
+}

@@ -1,0 +1,22 @@
+// The SDL host's window state shared by its files.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace velkor {
+
+// Created by the main thread before the engine thread starts.
+extern SDL_Window* g_sdl_window;
+// The window size the mouse handlers divide by: written by the engine thread
+// after each swap, read by the main thread's event loop.
+extern std::atomic<int32_t> g_stored_window_width;
+extern std::atomic<int32_t> g_stored_window_height;
+// Whether SDL's video subsystem came up (the fatal path may show a box).
+extern std::atomic<bool> g_sdl_video_ready;
+// Whether SDL's audio subsystem came up (the audio device may open).
+extern std::atomic<bool> g_sdl_audio_ready;
+
+}  // namespace velkor

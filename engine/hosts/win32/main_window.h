@@ -1,0 +1,30 @@
+// The outer window (keyboard, close, fullscreen) and the inner child window
+// that carries the GL surface and receives the mouse. Main thread.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+
+namespace velkor {
+
+struct MainWindow {
+  HWND outer = nullptr;
+  HWND inner = nullptr;
+  int32_t screen_width = 0;
+  int32_t screen_height = 0;
+};
+
+// Written once by CreateMainWindow, before the engine thread starts.
+extern MainWindow g_main_window;
+// The window size the mouse handlers divide by: written by the engine thread
+// after each swap, read by the window procedures.
+extern std::atomic<int32_t> g_stored_window_width;
+extern std::atomic<int32_t> g_stored_window_height;
+
+bool CreateMainWindow(HINSTANCE instance);
+LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+LRESULT CALLBACK InnerWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+}  // namespace velkor

@@ -1,0 +1,90 @@
+// The mixer's output on Windows: waveOut with an event callback and a ring of
+// prepared buffers.
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/fatal.h"
+#include "engine/host.h"
+
+namespace velkor {
+
+namespace {
+
+class WaveOutDevice final : public AudioDevice {
+ public:
+  int Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    WAVEFORMATEX wave_format{};
+    wave_format.wFormatTag = WAVE_FORMAT_PCM;
+    wave_format.nChannels = static_cast<WORD>(format.channels);
+    wave_format.nSamplesPerSec = static_cast<DWORD>(format.frames_per_second);
+    wave_format.wBitsPerSample = static_cast<WORD>(format.bits_per_sample);
+    wave_format.nBlockAlign = static_cast<WORD>(format.channels * format.bits_per_sample / 8);
+    wave_format.nAvgBytesPerSec = wave_format.nSamplesPerSec * wave_format.nBlockAlign;
+    wave_format.cbSize = 0;
+
+    // Auto-reset: one wake-up per finished buffer.
+    event_ = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (event_ == nullptr) FatalError("Can't create event");
+
+    const MMRESULT result =
+        waveOutOpen(&wave_out_, WAVE_MAPPER, &wave_format, reinterpret_cast<DWORD_PTR>(event_), 0,
+                    CALLBACK_EVENT | WAVE_FORMAT_DIRECT);
+    if (result != MMSYSERR_NOERROR) return static_cast<int>(result);
+
+    buffer_bytes_ = buffer_bytes;
+    storage_.assign(static_cast<size_t>(buffer_count) * buffer_bytes, 0);
+    headers_.assign(buffer_count, WAVEHDR{});
+    for (int i = 0; i < buffer_count; ++i) {
+      WAVEHDR& header = headers_[i];
+      header.lpData = reinterpret_cast<LPSTR>(storage_.data() + static_cast<size_t>(i) * buffer_bytes);
+      header.dwBufferLength = static_cast<DWORD>(buffer_bytes);
+      waveOutPrepareHeader(wave_out_, &header, sizeof(WAVEHDR));
+      // Every buffer starts out free.
+      header.dwFlags |= WHDR_DONE;
+    }
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+    return 0;
+  }
+
+  void WaitUntilDone(int index) override {
+    // The driver sets WHDR_DONE from its own thread, then signals the event.
+    const volatile DWORD& flags = headers_[index].dwFlags;
+    while ((flags & WHDR_DONE) == 0) WaitForSingleObject(event_, INFINITE);
+    headers_[index].dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
+  }
+
+  void Write(int index, const int16_t* samples) override {
+    std::memcpy(headers_[index].lpData, samples, static_cast<size_t>(buffer_bytes_));
+    waveOutWrite(wave_out_, &headers_[index], sizeof(WAVEHDR));
+  }
+
+  void Close() override {
+    for (WAVEHDR& header : headers_) {
+      while (waveOutUnprepareHeader(wave_out_, &header, sizeof(WAVEHDR)) == WAVERR_STILLPLAYING) {
+        WaitForSingleObject(event_, 5);
+      }
+    }
+    waveOutClose(wave_out_);
+    CloseHandle(event_);
+    wave_out_ = nullptr;
+    event_ = nullptr;
+  }
+
+ private:
+  HWAVEOUT wave_out_ = nullptr;
+  HANDLE event_ = nullptr;
+  int buffer_bytes_ = 0;
+  std::vector<uint8_t> storage_;
+  std::vector<WAVEHDR> headers_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDevice> HostCreateAudioDevice() { return std::make_unique<WaveOutDevice>(); }
+
+}  // namespace velkor
