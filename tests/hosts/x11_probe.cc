@@ -1,0 +1,96 @@
+// A small X11 helper for the host runs under Xvfb:
+//   x11_probe close WINDOW             asks the window to close, as a title-bar
+//                                      close button does (WM_DELETE_WINDOW)
+//   x11_probe pixels WINDOW FX FY ...  prints "R G B" of the window's pixel at
+//                                      each fraction (FX, FY) of its size, y down
+//   x11_probe size WINDOW              prints "WIDTH HEIGHT"
+// WINDOW is a decimal or 0x window id (as xdotool prints it). Exit code 0 on
+// success, 1 on a usage or X error.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int g_x_error = 0;
+
+int OnXError(Display*, XErrorEvent* event) {
+  g_x_error = event->error_code;
+  return 0;
+}
+
+int Close(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XSync(display, False);
+  return g_x_error == 0 ? 0 : 1;
+}
+
+int Pixels(Display* display, Window window, int count, char** fractions) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display, window, &attributes)) return 1;
+  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes,
+                            ZPixmap);
+  if (image == nullptr) return 1;
+  for (int i = 0; i + 1 < count; i += 2) {
+    int x = static_cast<int>(std::atof(fractions[i]) * attributes.width);
+    int y = static_cast<int>(std::atof(fractions[i + 1]) * attributes.height);
+    if (x >= attributes.width) x = attributes.width - 1;
+    if (y >= attributes.height) y = attributes.height - 1;
+    if (x < 0) x = 0;
+    if (y < 0) y = 0;
+    const unsigned long pixel = XGetPixel(image, x, y);
+    const auto channel = [pixel](unsigned long mask) {
+      if (mask == 0) return 0ul;
+      int shift = 0;
+      while (((mask >> shift) & 1) == 0) ++shift;
+      const unsigned long value = (pixel & mask) >> shift;
+      const unsigned long max = mask >> shift;
+      return value * 255 / max;
+    };
+    std::printf("%lu %lu %lu\n", channel(image->red_mask), channel(image->green_mask),
+                channel(image->blue_mask));
+  }
+  XDestroyImage(image);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: x11_probe close|pixels|size WINDOW [FX FY ...]\n");
+    return 1;
+  }
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "x11_probe: cannot open the display\n");
+    return 1;
+  }
+  XSetErrorHandler(OnXError);
+  const Window window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+  int result = 1;
+  if (std::strcmp(argv[1], "close") == 0) {
+    result = Close(display, window);
+  } else if (std::strcmp(argv[1], "pixels") == 0) {
+    result = Pixels(display, window, argc - 3, argv + 3);
+  } else if (std::strcmp(argv[1], "size") == 0) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes)) {
+      std::printf("%d %d\n", attributes.width, attributes.height);
+      result = 0;
+    }
+  }
+  XSync(display, False);
+  XCloseDisplay(display);
+  return result != 0 || g_x_error != 0 ? 1 : 0;
+}
