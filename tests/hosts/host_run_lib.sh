@@ -1,0 +1,225 @@
+# Shared by the runs of the real executables under Xvfb (sourced, bash).
+# Everything waits with a deadline; everything started here is ended by pid.
+#
+# The caller sets: work (an empty working directory) and probe (x11_probe).
+
+xvfb_pid=""
+app_pid=""
+app_rc=""
+main_window=""
+
+note() { echo "--- $*"; }
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -f "$work/log.txt" ]; then
+    echo "log.txt:" >&2
+    sed 's/\r$//' "$work/log.txt" | tail -40 >&2
+  fi
+  [ -f "$work/app.out" ] && { echo "program output:" >&2; tail -20 "$work/app.out" >&2; }
+  exit 1
+}
+
+# wait_until SECONDS COMMAND...: polls COMMAND every 0.2 s; false on timeout.
+wait_until() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.2
+  done
+}
+
+stop_pid() {  # stop_pid PID: TERM, then KILL after 3 s
+  local pid=$1
+  [ -n "$pid" ] || return 0
+  kill -0 "$pid" 2>/dev/null || return 0
+  kill -TERM "$pid" 2>/dev/null
+  for _ in $(seq 1 15); do
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.2
+  done
+  kill -KILL "$pid" 2>/dev/null
+  return 0
+}
+
+start_xvfb() {
+  local display_file="$work/xvfb.display"
+  : >"$display_file"
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$display_file" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_until 30 test -s "$display_file" || fail "Xvfb did not start"
+  export DISPLAY=":$(tr -dc '0-9' <"$display_file")"
+  note "Xvfb on $DISPLAY (pid $xvfb_pid)"
+}
+
+stop_xvfb() {
+  stop_pid "$xvfb_pid"
+  xvfb_pid=""
+}
+
+# start_app COMMAND...: runs in $work, output to $work/app.out.
+start_app() {
+  app_rc=""
+  (cd "$work" && exec "$@") >"$work/app.out" 2>&1 &
+  app_pid=$!
+}
+
+app_running() { kill -0 "$app_pid" 2>/dev/null; }
+app_gone() { ! app_running; }
+
+# wait_app_exit SECONDS: sets app_rc; false if it is still running.
+wait_app_exit() {
+  wait_until "$1" app_gone || return 1
+  wait "$app_pid"
+  app_rc=$?
+  app_pid=""
+  return 0
+}
+
+stop_app() {
+  stop_pid "$app_pid"
+  app_pid=""
+}
+
+windows_named() { xdotool search --name "^$1\$" 2>/dev/null; }
+window_count_is() { [ "$(windows_named "$1" | wc -l)" -ge "$2" ]; }
+
+log_has() { [ -f "$work/log.txt" ] && grep -qF -- "$1" "$work/log.txt"; }
+expect_log() {  # expect_log SECONDS LINE
+  wait_until "$1" log_has "$2" || fail "log.txt lacks: $2"
+}
+
+# The window's centre as "X Y" on the screen.
+window_centre() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
+}
+
+# Keyboard focus follows the pointer without a window manager: point at the
+# window before typing.
+point_at() {
+  # shellcheck disable=SC2046
+  xdotool mousemove $(window_centre "$1")
+  sleep 0.3
+}
+
+# expect_colours WINDOW "FX FY R G B" ...: each channel within 40.
+colours_match() {
+  local window=$1
+  shift
+  local spec fx fy r g b got gr gg gb
+  for spec in "$@"; do
+    read -r fx fy r g b <<<"$spec"
+    got=$("$probe" pixels "$window" "$fx" "$fy") || return 1
+    read -r gr gg gb <<<"$got"
+    for pair in "$r:$gr" "$g:$gg" "$b:$gb"; do
+      local want=${pair%%:*} have=${pair##*:}
+      local diff=$((want > have ? want - have : have - want))
+      [ "$diff" -le 40 ] || { last_colour="$fx,$fy: got $got, want $r $g $b"; return 1; }
+    done
+  done
+}
+expect_colours() {  # expect_colours SECONDS WINDOW SPEC...
+  local seconds=$1
+  shift
+  last_colour=""
+  wait_until "$seconds" colours_match "$@" || fail "picture differs ($last_colour)"
+}
+
+# Byte counts of an audio capture: silent means every byte is zero.
+nonzero_bytes_in_head() { head -c "$2" "$1" | tr -d '\0' | wc -c; }
+nonzero_bytes_after() { tail -c +"$(($2 + 1))" "$1" | tr -d '\0' | wc -c; }
+file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+audio_sounds_after() { [ "$(nonzero_bytes_after "$1" "$2")" -gt 4000 ]; }
+audio_grew() { [ "$(file_size "$1")" -gt "$2" ]; }
+
+# The demo's picture: top-left blue, top-right white (yellow when flipped),
+# bottom-left red, bottom-right green.
+plain_picture=("0.25 0.25 0 0 255" "0.75 0.25 255 255 255" "0.25 0.75 255 0 0" "0.75 0.75 0 255 0")
+flipped_picture=("0.25 0.25 0 0 255" "0.75 0.25 255 255 0" "0.25 0.75 255 0 0" "0.75 0.75 0 255 0")
+
+# The whole check of a running demo: started with the arguments alpha and
+# "two words", shows the picture, logs keys, sounds only after T, flips on
+# C, survives Alt+F4 and ends with 0 when its window is closed.
+# run_demo_session AUDIO_FILE WINDOW_SECONDS ARGUMENT_COUNT
+run_demo_session() {
+  local audio=$1 slow=$2 argument_count=$3
+  wait_until "$slow" window_count_is "Velkor Engine" 1 || fail "no window titled Velkor Engine"
+  main_window=$(windows_named "Velkor Engine" | head -1)
+  expect_log "$slow" "demo: first frame presented"
+  expect_log 5 "demo: arguments $argument_count"
+  expect_log 5 "demo: argument 1 [alpha]"
+  expect_log 5 "demo: argument 2 [two words]"
+  note "window $main_window up, presenting"
+  expect_colours 20 "$main_window" "${plain_picture[@]}"
+
+  # Nothing plays yet: whatever reached the device so far is silence.
+  wait_until 20 audio_grew "$audio" 8820 || fail "no audio reaches $audio"
+  local silent_bytes
+  silent_bytes=$(file_size "$audio")
+  [ "$(nonzero_bytes_in_head "$audio" "$silent_bytes")" -eq 0 ] || fail "audio before any sound is not silent"
+  note "audio device runs, $silent_bytes silent bytes"
+
+  point_at "$main_window"
+  xdotool key a Tab Return
+  expect_log 10 "demo: key 65 down"
+  expect_log 5 "demo: text a"
+  expect_log 5 "demo: key 65 up"
+  expect_log 5 "demo: key 9 down"
+  expect_log 5 "demo: text $(printf '\t')"
+  expect_log 5 "demo: key 13 down"
+  expect_log 5 "demo: key 13 up"
+  if log_has "demo: text $(printf '\r')"; then fail "Enter gave a character event"; fi
+
+  xdotool key alt+F4
+  sleep 1.5
+  app_running || fail "Alt+F4 ended the program"
+  window_count_is "Velkor Engine" 1 || fail "Alt+F4 closed the window"
+  if log_has "demo: key 100 down"; then fail "F4 with Alt held gave a key event"; fi
+
+  xdotool key t
+  expect_log 10 "demo: tone"
+  wait_until 20 audio_sounds_after "$audio" "$silent_bytes" || fail "the tone is not in $audio"
+  note "tone captured"
+
+  xdotool key c
+  expect_log 10 "demo: picture flipped"
+  expect_colours 20 "$main_window" "${flipped_picture[@]}"
+  note "keys reach the game and new frames show"
+
+  "$probe" close "$main_window" || fail "could not ask the window to close"
+  wait_app_exit 30 || fail "the program did not end after its window was closed"
+  [ "$app_rc" -eq 0 ] || fail "exit code $app_rc after closing the window, want 0"
+  # The logger wrote and closed log.txt before the process ended.
+  expect_log 1 "demo: picture flipped"
+  [ "$(tail -c 2 "$work/log.txt" | od -An -c | tr -d ' ')" = '\r\n' ] || fail "log.txt does not end with CR LF"
+  note "closed with exit code 0"
+}
+
+# The fatal path: F makes the demo read a missing file; the message box shows
+# the text; a key dismisses it; the exit code is 1.
+# run_fatal_session WINDOW_SECONDS
+run_fatal_session() {
+  local slow=$1
+  local text="Error in ReadFile. Can't open the file, file_name: data/missing_demo_file.bin"
+  wait_until "$slow" window_count_is "Velkor Engine" 1 || fail "no window titled Velkor Engine"
+  main_window=$(windows_named "Velkor Engine" | head -1)
+  expect_log "$slow" "demo: first frame presented"
+  point_at "$main_window"
+  xdotool key f
+  expect_log 10 "$text"
+  wait_until 20 window_count_is "Velkor Engine" 2 || fail "no message box"
+  local box
+  box=$(windows_named "Velkor Engine" | grep -vx "$main_window" | head -1)
+  note "message box $box"
+  sleep 0.5
+  app_running || fail "the program ended before the message box was dismissed"
+  for _ in 1 2 3; do
+    point_at "$box"
+    xdotool key Return
+    wait_app_exit 5 && break
+  done
+  [ -n "$app_rc" ] || fail "the message box did not go away with a key"
+  [ "$app_rc" -eq 1 ] || fail "exit code $app_rc after a fatal error, want 1"
+  note "fatal path ended with exit code 1"
+}

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs the Linux host demo under a private Xvfb with SDL's disk audio driver.
+# usage: run_sdl_demo.sh DEMO X11_PROBE WORK_DIR (run|fatal|nodisplay)
+set -u
+demo=$1
+probe=$2
+work=$3
+scenario=$4
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=host_run_lib.sh
+source "$here/host_run_lib.sh"
+
+rm -rf "$work"
+mkdir -p "$work"
+cleanup() {
+  stop_app
+  stop_xvfb
+}
+trap cleanup EXIT
+
+export SDL_AUDIODRIVER=disk
+export SDL_DISKAUDIOFILE="$work/audio.raw"
+export LIBGL_ALWAYS_SOFTWARE=1
+
+case "$scenario" in
+  run)
+    start_xvfb
+    start_app "$demo" alpha "two words"
+    run_demo_session "$work/audio.raw" 30 3
+    ;;
+  fatal)
+    start_xvfb
+    start_app "$demo"
+    run_fatal_session 30
+    ;;
+  nodisplay)
+    # No display: the fatal text goes to stderr only, and the exit code is 1.
+    unset DISPLAY WAYLAND_DISPLAY
+    export SDL_VIDEODRIVER=x11
+    start_app "$demo"
+    wait_app_exit 30 || fail "the program did not end without a display"
+    [ "$app_rc" -eq 1 ] || fail "exit code $app_rc without a display, want 1"
+    grep -qF "Can't create the Main Window! Code: WIN07." "$work/app.out" || fail "no fatal text on stderr"
+    expect_log 1 "Can't create the Main Window! Code: WIN07."
+    ;;
+  *)
+    fail "unknown scenario $scenario"
+    ;;
+esac
+echo "PASS: $scenario"
