@@ -18,6 +18,15 @@ step "Windows cross build"
 cmake --preset windows
 cmake --build --preset windows
 
+step "Windows executables under wine and Xvfb"
+# A private wine prefix in the build folder; the first run makes it (about a
+# minute). The whole step is bounded in time.
+game_exe=build/windows/game/nevrin3d.exe
+[ -f "$game_exe" ] || game_exe=""
+timeout 900 tests/hosts/run_wine_demo.sh build/windows/demo/velkor_host_demo.exe \
+  build/linux/tests/hosts/velkor_x11_probe build/windows/wine_run build/windows/wineprefix \
+  $game_exe
+
 step "Address and undefined-behaviour sanitizers"
 cmake --preset asan
 cmake --build --preset asan

@@ -196,18 +196,21 @@ run_demo_session() {
   note "closed with exit code 0"
 }
 
-# The fatal path: F makes the demo read a missing file; the message box shows
-# the text; a key dismisses it; the exit code is 1.
-# run_fatal_session WINDOW_SECONDS
+# The fatal path: the message box shows the text, a key dismisses it, the
+# exit code is 1. With KEY, the program is first shown a frame and then sent
+# KEY (the demo reads a missing file on F); without, it fails by itself (the
+# game without its data).
+# run_fatal_session WINDOW_SECONDS TEXT [KEY]
 run_fatal_session() {
-  local slow=$1
-  local text="Error in ReadFile. Can't open the file, file_name: data/missing_demo_file.bin"
+  local slow=$1 text=$2 key=${3:-}
   wait_until "$slow" window_count_is "Velkor Engine" 1 || fail "no window titled Velkor Engine"
   main_window=$(windows_named "Velkor Engine" | head -1)
-  expect_log "$slow" "demo: first frame presented"
-  point_at "$main_window"
-  xdotool key f
-  expect_log 10 "$text"
+  if [ -n "$key" ]; then
+    expect_log "$slow" "demo: first frame presented"
+    point_at "$main_window"
+    xdotool key "$key"
+  fi
+  expect_log "$slow" "$text"
   wait_until 20 window_count_is "Velkor Engine" 2 || fail "no message box"
   local box
   box=$(windows_named "Velkor Engine" | grep -vx "$main_window" | head -1)
@@ -223,3 +226,5 @@ run_fatal_session() {
   [ "$app_rc" -eq 1 ] || fail "exit code $app_rc after a fatal error, want 1"
   note "fatal path ended with exit code 1"
 }
+
+demo_fatal_text="Error in ReadFile. Can't open the file, file_name: data/missing_demo_file.bin"

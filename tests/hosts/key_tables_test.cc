@@ -51,7 +51,9 @@ TEST(VirtualKeyTable, EveryListedRowAndOtherwiseOther) {
   }
   ASSERT_EQ(listed.size(), rows.size()) << "a virtual key is listed twice";
   for (uint32_t vk = 0; vk < 300; ++vk) {
-    if (listed.count(vk) == 0) EXPECT_EQ(VirtualKeyToEngineKey(vk), kKeyOther) << "virtual key " << vk;
+    if (listed.count(vk) == 0) {
+      EXPECT_EQ(VirtualKeyToEngineKey(vk), kKeyOther) << "virtual key " << vk;
+    }
   }
   EXPECT_EQ(VirtualKeyToEngineKey(108), kKeyOther);  // VK_SEPARATOR
   EXPECT_EQ(VirtualKeyToEngineKey(0xFFFFFFFFu), kKeyOther);

@@ -17,6 +17,7 @@ cleanup() {
   stop_xvfb
 }
 trap cleanup EXIT
+trap "exit 124" TERM INT HUP
 
 export SDL_AUDIODRIVER=disk
 export SDL_DISKAUDIOFILE="$work/audio.raw"
@@ -31,7 +32,7 @@ case "$scenario" in
   fatal)
     start_xvfb
     start_app "$demo"
-    run_fatal_session 30
+    run_fatal_session 30 "$demo_fatal_text" f
     ;;
   nodisplay)
     # No display: the fatal text goes to stderr only, and the exit code is 1.

@@ -7,6 +7,7 @@
 
 #include "engine/hosts/common/window_input.h"
 #include "engine/keys.h"
+#include "support/test_host.h"
 
 namespace velkor {
 namespace {
@@ -60,6 +61,32 @@ TEST(WindowInput, MouseEventsCarryTheirFields) {
   EXPECT_EQ(wheel.wheel, -240);
   EXPECT_FLOAT_EQ(wheel.x, 100.0f / 199);
   EXPECT_FLOAT_EQ(wheel.y, 50.0f / 99);
+}
+
+TEST(WindowInputDeathTest, ZeroStoredSizeIsFatalWidthFirst) {
+  const struct {
+    int32_t width, height;
+    bool wheel;
+    const char* text;
+  } cases[] = {
+      {0, 0, false, "Could not obtain window width in OnMouse"},
+      {0, 100, false, "Could not obtain window width in OnMouse"},
+      {200, 0, false, "Could not obtain window height in OnMouse"},
+      {0, 0, true, "Could not obtain window width in OnMouseWheel"},
+      {200, 0, true, "Could not obtain window height in OnMouseWheel"},
+  };
+  test::ClearFatalMessages();
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          if (c.wheel) {
+            MakeMouseWheelEvent(1, 1, 120, c.width, c.height);
+          } else {
+            MakeMouseEvent(kKeyCount, 1, 1, false, c.width, c.height);
+          }
+        },
+        testing::ExitedWithCode(1), c.text);
+  }
 }
 
 TEST(WindowInput, KeyEvents) {
