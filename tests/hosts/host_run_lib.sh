@@ -45,7 +45,7 @@ stop_pid() {  # stop_pid PID: TERM, then KILL after 3 s
 start_xvfb() {
   local display_file="$work/xvfb.display"
   : >"$display_file"
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$display_file" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$display_file" >/dev/null 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_until 30 test -s "$display_file" || fail "Xvfb did not start"
   export DISPLAY=":$(tr -dc '0-9' <"$display_file")"
@@ -81,8 +81,15 @@ stop_app() {
   app_pid=""
 }
 
-windows_named() { xdotool search --name "^$1\$" 2>/dev/null; }
+windows_named() { "$probe" list "$1" 2>/dev/null; }
 window_count_is() { [ "$(windows_named "$1" | wc -l)" -ge "$2" ]; }
+# Stops waiting early when the program is gone.
+window_up_or_app_gone() { window_count_is "Velkor Engine" 1 || app_gone; }
+wait_for_main_window() {  # wait_for_main_window SECONDS
+  wait_until "$1" window_up_or_app_gone
+  window_count_is "Velkor Engine" 1 || fail "no window titled Velkor Engine"
+  main_window=$(windows_named "Velkor Engine" | head -1)
+}
 
 log_has() { [ -f "$work/log.txt" ] && grep -qF -- "$1" "$work/log.txt"; }
 expect_log() {  # expect_log SECONDS LINE
@@ -95,11 +102,12 @@ window_centre() {
   echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
 }
 
-# Keyboard focus follows the pointer without a window manager: point at the
-# window before typing.
+# Without a window manager nobody moves the keyboard focus: point at the
+# window and give it the focus before typing.
 point_at() {
   # shellcheck disable=SC2046
   xdotool mousemove $(window_centre "$1")
+  xdotool windowfocus "$1" 2>/dev/null
   sleep 0.3
 }
 
@@ -144,8 +152,7 @@ flipped_picture=("0.25 0.25 0 0 255" "0.75 0.25 255 255 0" "0.25 0.75 255 0 0" "
 # run_demo_session AUDIO_FILE WINDOW_SECONDS ARGUMENT_COUNT
 run_demo_session() {
   local audio=$1 slow=$2 argument_count=$3
-  wait_until "$slow" window_count_is "Velkor Engine" 1 || fail "no window titled Velkor Engine"
-  main_window=$(windows_named "Velkor Engine" | head -1)
+  wait_for_main_window "$slow"
   expect_log "$slow" "demo: first frame presented"
   expect_log 5 "demo: arguments $argument_count"
   expect_log 5 "demo: argument 1 [alpha]"
@@ -203,8 +210,7 @@ run_demo_session() {
 # run_fatal_session WINDOW_SECONDS TEXT [KEY]
 run_fatal_session() {
   local slow=$1 text=$2 key=${3:-}
-  wait_until "$slow" window_count_is "Velkor Engine" 1 || fail "no window titled Velkor Engine"
-  main_window=$(windows_named "Velkor Engine" | head -1)
+  wait_for_main_window "$slow"
   if [ -n "$key" ]; then
     expect_log "$slow" "demo: first frame presented"
     point_at "$main_window"

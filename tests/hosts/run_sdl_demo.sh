@@ -2,9 +2,9 @@
 # Runs the Linux host demo under a private Xvfb with SDL's disk audio driver.
 # usage: run_sdl_demo.sh DEMO X11_PROBE WORK_DIR (run|fatal|nodisplay)
 set -u
-demo=$1
-probe=$2
-work=$3
+demo=$(realpath "$1")
+probe=$(realpath "$2")
+work=$(realpath -m "$3")
 scenario=$4
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=host_run_lib.sh

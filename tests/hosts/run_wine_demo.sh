@@ -5,11 +5,11 @@
 # game in a folder without its data (the fatal path of a missing file).
 # usage: run_wine_demo.sh DEMO_EXE X11_PROBE WORK_DIR WINEPREFIX [GAME_EXE]
 set -u
-demo=$1
-probe=$2
-work=$3
-prefix=$4
-game=${5:-}
+demo=$(realpath "$1")
+probe=$(realpath "$2")
+work=$(realpath -m "$3")
+prefix=$(realpath -m "$4")
+game=${5:+$(realpath "$5")}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=host_run_lib.sh
 source "$here/host_run_lib.sh"

@@ -4,6 +4,9 @@
 //   x11_probe pixels WINDOW FX FY ...  prints "R G B" of the window's pixel at
 //                                      each fraction (FX, FY) of its size, y down
 //   x11_probe size WINDOW              prints "WIDTH HEIGHT"
+//   x11_probe list TITLE               prints the ids of the top-level windows
+//                                      titled TITLE, oldest first (WM_NAME or
+//                                      _NET_WM_NAME, whatever their encoding)
 // WINDOW is a decimal or 0x window id (as xdotool prints it). Exit code 0 on
 // success, 1 on a usage or X error.
 #include <X11/Xlib.h>
@@ -33,6 +36,34 @@ int Close(Display* display, Window window) {
   XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
   return g_x_error == 0 ? 0 : 1;
+}
+
+// The raw bytes of a text property, whatever its type (STRING, UTF8_STRING).
+bool PropertyEquals(Display* display, Window window, Atom property, const char* text) {
+  XTextProperty value{};
+  if (!XGetTextProperty(display, window, &value, property) || value.value == nullptr) return false;
+  const bool equal = value.format == 8 && value.nitems == std::strlen(text) &&
+                     std::memcmp(value.value, text, value.nitems) == 0;
+  XFree(value.value);
+  return equal;
+}
+
+int List(Display* display, const char* title) {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 1;
+  const Atom wm_name = XInternAtom(display, "WM_NAME", False);
+  const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+  // XQueryTree lists children bottom to top: oldest first without a window manager.
+  for (unsigned int i = 0; i < count; ++i) {
+    if (PropertyEquals(display, children[i], wm_name, title) ||
+        PropertyEquals(display, children[i], net_wm_name, title)) {
+      std::printf("%lu\n", static_cast<unsigned long>(children[i]));
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return 0;
 }
 
 int Pixels(Display* display, Window window, int count, char** fractions) {
@@ -68,7 +99,7 @@ int Pixels(Display* display, Window window, int count, char** fractions) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: x11_probe close|pixels|size WINDOW [FX FY ...]\n");
+    std::fprintf(stderr, "usage: x11_probe close|pixels|size WINDOW [FX FY ...] | list TITLE\n");
     return 1;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -79,7 +110,9 @@ int main(int argc, char** argv) {
   XSetErrorHandler(OnXError);
   const Window window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
   int result = 1;
-  if (std::strcmp(argv[1], "close") == 0) {
+  if (std::strcmp(argv[1], "list") == 0) {
+    result = List(display, argv[2]);
+  } else if (std::strcmp(argv[1], "close") == 0) {
     result = Close(display, window);
   } else if (std::strcmp(argv[1], "pixels") == 0) {
     result = Pixels(display, window, argc - 3, argv + 3);

@@ -34,7 +34,9 @@ void HostShowFatalMessage(const char* text) {
   std::fprintf(stderr, "Velkor Engine: %s\n", text);
   std::fflush(stderr);
   if (g_sdl_video_ready.load()) {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velkor Engine", text, nullptr);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Velkor Engine", text, nullptr) != 0) {
+      std::fprintf(stderr, "Velkor Engine: no message box: %s\n", SDL_GetError());
+    }
   }
 }
 
