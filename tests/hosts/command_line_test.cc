@@ -22,6 +22,8 @@ TEST(CommandLineQuote, TrimsOnlyAClosingQuoteOfAQuotedTail) {
       // A quoted folder ending in a backslash: the split reads C:\games\ .
       {u"\"C:\\games\\\"", u"\"C:\\games\\"},
       {u"\"a b\"", u"\"a b"},
+      // cmd leaves a blank after the closing quote.
+      {u"\"C:\\games\\\" ", u"\"C:\\games\\"},
       {u"\"", u""},
       // Not quoted at the start: split unchanged.
       {u"plain args\"", u"plain args\""},
@@ -43,6 +45,25 @@ TEST(CommandLineQuote, ChangesTheBufferInPlace) {
   char16_t line[] = u"game.exe \"D:\\x\\\"";
   TrimCommandLineQuote(line + 9);
   EXPECT_EQ(std::u16string(line), u"game.exe \"D:\\x\\");
+}
+
+TEST(CommandLineTail, SkipsTheProgramNameAndBlanks) {
+  const struct {
+    std::u16string line;
+    size_t tail_offset;
+  } cases[] = {
+      {u"game.exe a b", 9},
+      {u"\"C:\\my games\\game.exe\"  \"x\"", 24},
+      {u"game.exe", 8},
+      {u"\"unterminated name", 18},
+      {u"game.exe\t\tx", 10},
+      {u"", 0},
+  };
+  for (auto c : cases) {
+    EXPECT_EQ(CommandLineTail(c.line.data()) - c.line.data(), static_cast<ptrdiff_t>(c.tail_offset))
+        << std::string(c.line.begin(), c.line.end());
+  }
+  EXPECT_EQ(CommandLineTail(nullptr), nullptr);
 }
 
 }  // namespace

@@ -127,11 +127,30 @@ colours_match() {
     done
   done
 }
+# The windows that may hold the GL picture: the window itself and every window
+# of its size. Wine draws GL into a child window kept off screen and copies it
+# into the top-level window; under Xvfb without a window manager that copy
+# stays black, so the picture is read where GL drew it.
+picture_windows() {
+  local size
+  size=$("$probe" size "$1" | tr ' ' 'x')
+  echo "$1"
+  xwininfo -root -tree | awk -v size=" $size+" 'index($0, size) { print $1 }'
+}
+colours_match_somewhere() {
+  local window
+  for window in $(picture_windows "$1"); do
+    shift_specs=("${@:2}")
+    colours_match "$window" "${shift_specs[@]}" && { picture_window=$window; return 0; }
+  done
+  return 1
+}
 expect_colours() {  # expect_colours SECONDS WINDOW SPEC...
   local seconds=$1
   shift
   last_colour=""
-  wait_until "$seconds" colours_match "$@" || fail "picture differs ($last_colour)"
+  wait_until "$seconds" colours_match_somewhere "$@" || fail "picture differs ($last_colour)"
+  note "picture as drawn in window $picture_window"
 }
 
 # Byte counts of an audio capture: silent means every byte is zero.

@@ -81,15 +81,15 @@ void DisableGhosting() {
 
 }  // namespace velkor
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR command_tail, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace velkor;
   StartLogger();
   if (!SetProcessDPIAware()) FatalError("Error from SetProessDPIAware! Code: WIN06.");
   DisableGhosting();
 
-  // The tail lies inside the buffer GetCommandLineW returns, so the split
-  // below sees the trimmed text.
-  TrimCommandLineQuote(reinterpret_cast<char16_t*>(command_tail));
+  // Trimmed inside the buffer GetCommandLineW returns, so the split below
+  // sees it (the tail the runtime passes in may be a copy).
+  TrimCommandLineQuote(CommandLineTail(reinterpret_cast<char16_t*>(GetCommandLineW())));
   int argument_count = 0;
   // Never freed: the engine's argument strings are copies, and the process
   // ends with ExitProcess.
