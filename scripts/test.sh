@@ -27,6 +27,14 @@ timeout 900 tests/hosts/run_wine_demo.sh build/windows/demo/velkor_host_demo.exe
   build/linux/tests/hosts/velkor_x11_probe build/windows/wine_run build/windows/wineprefix \
   $game_exe
 
+if [ -n "$game_exe" ] && [ -d build/linux/data ]; then
+  step "Windows zip"
+  cmake --build --preset windows --target package
+  zip_listing="$(cmake -E chdir build/windows cmake -E tar tf nevrin3d-win64.zip)"
+  grep -qx "nevrin3d.exe" <<<"$zip_listing" || { echo "nevrin3d.exe missing from the zip"; exit 1; }
+  grep -q "^data/" <<<"$zip_listing" || { echo "data/ missing from the zip"; exit 1; }
+fi
+
 step "Address and undefined-behaviour sanitizers"
 cmake --preset asan
 cmake --build --preset asan
