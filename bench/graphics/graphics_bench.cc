@@ -1,0 +1,196 @@
+// Full-screen blits against pixman, memcpy and memset on the same pixels, and
+// the title screen's text. Compare each pair's items per second as a ratio.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/bitmap_font.h"
+#include "engine/engine.h"
+#include "engine/sprite.h"
+#include "game/screen_texts.h"
+
+namespace velkor {
+namespace {
+
+constexpr int32_t kWidth = 1920;
+constexpr int32_t kHeight = 1080;
+
+uint32_t NextRandom(uint32_t* state) {
+  *state ^= *state << 13;
+  *state ^= *state >> 17;
+  *state ^= *state << 5;
+  return *state;
+}
+
+// Runs of 1 to 64 pixels, each run opaque, transparent or partially
+// transparent (a third each), with random colours; rows start and end with a
+// transparent margin so that the row spans have something to skip.
+Sprite MixedAlphaSprite() {
+  Sprite sprite;
+  sprite.Create(kWidth, kHeight);
+  uint32_t state = 0x9E3779B9u;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    Rgba* row = sprite.Pixels() + static_cast<size_t>(y) * sprite.Stride();
+    const int32_t margin = static_cast<int32_t>(NextRandom(&state) % 64);
+    int32_t x = margin;
+    while (x < kWidth - margin) {
+      const int32_t run = 1 + static_cast<int32_t>(NextRandom(&state) % 64);
+      const uint32_t kind = NextRandom(&state) % 3;
+      for (int32_t i = 0; i < run && x < kWidth - margin; ++i, ++x) {
+        const uint32_t colour = NextRandom(&state) & 0x00FFFFFF;
+        const uint32_t alpha = kind == 0 ? 255 : kind == 1 ? 0 : 1 + NextRandom(&state) % 254;
+        row[x] = Rgba::FromWord(colour | alpha << 24);
+      }
+    }
+  }
+  sprite.ComputeRowSpans();
+  return sprite;
+}
+
+Sprite OpaqueSprite() {
+  Sprite sprite;
+  sprite.Create(kWidth, kHeight);
+  uint32_t state = 12345;
+  Rgba* pixels = sprite.Pixels();
+  for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i) {
+    pixels[i] = Rgba::FromWord(NextRandom(&state) | 0xFF000000u);
+  }
+  sprite.ComputeRowSpans();
+  return sprite;
+}
+
+Sprite Backdrop() {
+  Sprite sprite;
+  sprite.Create(kWidth, kHeight);
+  uint32_t state = 777;
+  Rgba* pixels = sprite.Pixels();
+  for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i) pixels[i] = Rgba::FromWord(NextRandom(&state));
+  return sprite;
+}
+
+void SetPixelCounters(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * int64_t{kWidth} * kHeight);
+  state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * 4);
+}
+
+void BM_AlphaBlit_Velkor(benchmark::State& state) {
+  const Sprite source = MixedAlphaSprite();
+  const Sprite destination = Backdrop();
+  for (auto _ : state) {
+    source.Draw(destination, 0, 0, kBlendAlpha, kSampleNearest, Rgba::FromWord(0xFFFFFFFF));
+    benchmark::ClobberMemory();
+  }
+  SetPixelCounters(state);
+}
+BENCHMARK(BM_AlphaBlit_Velkor)->Unit(benchmark::kMillisecond);
+
+// pixman's OVER on the same bytes (red, green, blue, alpha in memory:
+// PIXMAN_a8b8g8r8 on a little-endian machine).
+void BM_AlphaBlit_PixmanOver(benchmark::State& state) {
+  const Sprite source = MixedAlphaSprite();
+  const Sprite destination = Backdrop();
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8b8g8r8, kWidth, kHeight,
+                                                 reinterpret_cast<uint32_t*>(source.Pixels()), kWidth * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8b8g8r8, kWidth, kHeight,
+                                                 reinterpret_cast<uint32_t*>(destination.Pixels()), kWidth * 4);
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  SetPixelCounters(state);
+}
+BENCHMARK(BM_AlphaBlit_PixmanOver)->Unit(benchmark::kMillisecond);
+
+void BM_CopyBlit_Velkor(benchmark::State& state) {
+  const Sprite source = OpaqueSprite();
+  const Sprite destination = Backdrop();
+  for (auto _ : state) {
+    source.Draw(destination, 0, 0, kBlendCopy, kSampleNearest, Rgba::FromWord(0xFFFFFFFF));
+    benchmark::ClobberMemory();
+  }
+  SetPixelCounters(state);
+}
+BENCHMARK(BM_CopyBlit_Velkor)->Unit(benchmark::kMillisecond);
+
+void BM_CopyBlit_Memcpy(benchmark::State& state) {
+  const Sprite source = OpaqueSprite();
+  const Sprite destination = Backdrop();
+  for (auto _ : state) {
+    std::memcpy(static_cast<void*>(destination.Pixels()), source.Pixels(), size_t{kWidth} * kHeight * 4);
+    benchmark::ClobberMemory();
+  }
+  SetPixelCounters(state);
+}
+BENCHMARK(BM_CopyBlit_Memcpy)->Unit(benchmark::kMillisecond);
+
+void BM_Clear_ClearScreen(benchmark::State& state) {
+  CurrentEngine()->backbuffer_ = Backdrop();
+  for (auto _ : state) {
+    ClearScreen();
+    benchmark::ClobberMemory();
+  }
+  SetPixelCounters(state);
+}
+BENCHMARK(BM_Clear_ClearScreen)->Unit(benchmark::kMillisecond);
+
+void BM_Clear_Memset(benchmark::State& state) {
+  const Sprite destination = Backdrop();
+  for (auto _ : state) {
+    std::memset(static_cast<void*>(destination.Pixels()), 0, size_t{kWidth} * kHeight * 4);
+    benchmark::ClobberMemory();
+  }
+  SetPixelCounters(state);
+}
+BENCHMARK(BM_Clear_Memset)->Unit(benchmark::kMillisecond);
+
+// A font of 26 x 38 glyphs (an anti-aliased ring, so rows have margins and
+// partial alpha) for every character the screens use.
+void BuildBenchFont(BitmapFont* font) {
+  font->base_ = 30;
+  font->line_height_ = 40;
+  font->below_base_ = 10;
+  font->outline_ = 1;
+  std::vector<uint32_t> codepoints;
+  for (const char* text : nevrin::kAllScreenTexts) {
+    for (const char* cursor = text; uint32_t cp = Utf8NextCodepoint(&cursor);) codepoints.push_back(cp);
+  }
+  uint32_t largest = 0;
+  for (uint32_t cp : codepoints) largest = std::max(largest, cp);
+  font->glyph_table_.assign(largest + 1, nullptr);
+  for (uint32_t cp : codepoints) {
+    if (cp == '\n' || font->glyph_table_[cp]) continue;
+    Glyph glyph{cp, 24, {}};
+    glyph.sprite.Create(26, 38);
+    for (int32_t y = 0; y < 38; ++y) {
+      for (int32_t x = 0; x < 26; ++x) {
+        const int32_t dx = 2 * x - 25, dy = 2 * y - 37;
+        const int32_t d = dx * dx * 3 / 2 + dy * dy;
+        const int32_t alpha = d > 1300 ? 0 : d > 1100 ? (1300 - d) * 255 / 200 : d > 500 ? 255 : d > 300 ? (d - 300) * 255 / 200 : 0;
+        glyph.sprite.Pixels()[y * 26 + x] = Rgba{255, 255, 255, static_cast<uint8_t>(alpha)};
+      }
+    }
+    glyph.sprite.ComputeRowSpans();
+    glyph.sprite.SetPivot(0, 8);
+    font->glyphs_.push_back(std::move(glyph));
+    font->glyph_table_[cp] = &font->glyphs_.back();
+  }
+}
+
+void BM_DrawText_TitleScreen(benchmark::State& state) {
+  BuildBenchFont(&SystemFont());
+  CurrentEngine()->backbuffer_ = Backdrop();
+  for (auto _ : state) {
+    DrawText(nevrin::kTitleText, 860, 800, kAnchorBottom, Rgba::FromWord(0xFFFFFFFF));
+    DrawText(nevrin::kTitleHintText, 500, 300, kAnchorBottom, Rgba::FromWord(0xFFFFFFFF));
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations());  // title screens' text per second
+}
+BENCHMARK(BM_DrawText_TitleScreen)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velkor

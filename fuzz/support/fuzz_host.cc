@@ -1,0 +1,61 @@
+#include "fuzz/support/fuzz_host.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "engine/host.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELKOR_FUZZ_LSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELKOR_FUZZ_LSAN 1
+#endif
+#if defined(VELKOR_FUZZ_LSAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace velkor {
+namespace {
+
+class NullAudioDevice : public AudioDevice {
+ public:
+  int Open(const AudioFormat&, int, int) override { return 0; }
+  void WaitUntilDone(int) override {}
+  void Write(int, const int16_t*) override {}
+  void Close() override {}
+};
+
+}  // namespace
+
+int64_t HostTickCount() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+int64_t HostTickFrequency() { return 1000000000; }
+void HostSleep(double) {}
+
+void HostShowFatalMessage(const char* text) {
+#if defined(VELKOR_FUZZ_LSAN)
+  // The fatal path never frees its text: the process would end right here.
+  __lsan_ignore_object(text);
+#else
+  (void)text;
+#endif
+}
+
+void HostExitProcess(int code) { throw fuzz::FuzzExit{code}; }
+std::string HostLastSystemErrorText() { return {}; }
+
+void* HostGetGlCoreFunction(const char*) { return nullptr; }
+void* HostGetGlExtensionFunction(const char*) { return nullptr; }
+void HostSetVSync() {}
+bool HostSwapBuffers() { return true; }
+bool HostPollWindowSize(int32_t*, int32_t*) { return false; }
+
+std::unique_ptr<AudioDevice> HostCreateAudioDevice() { return std::make_unique<NullAudioDevice>(); }
+
+}  // namespace velkor
