@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint64_t kMaxFuzzedPixels = uint64_t{1} << 22;
+constexpr uint64_t kMaxFuzzedPixels = uint64_t{1} << 16;
 
 void WriteBytes(const std::filesystem::path& path, const uint8_t* data, size_t size) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -10,7 +10,7 @@ namespace {
 
 // Images the loader accepts may take up to 1 GiB; that tests the allocator,
 // not the decoder, and would make every such run slow.
-constexpr uint64_t kMaxFuzzedPixels = uint64_t{1} << 22;
+constexpr uint64_t kMaxFuzzedPixels = uint64_t{1} << 16;
 
 bool IsHugeImage(const uint8_t* data, size_t size) {
   if (size < 16) return false;

@@ -1,6 +1,7 @@
 #include "fuzz/support/fuzz_host.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -15,11 +16,17 @@
 #define VELKOR_FUZZ_LSAN 1
 #endif
 #if defined(VELKOR_FUZZ_LSAN)
-#include <sanitizer/lsan_interface.h>
+#include <sanitizer/allocator_interface.h>
 #endif
 
 namespace velkor {
 namespace {
+
+// The fatal path allocates its text and never frees it, as the process would
+// end right after. Here the run goes on, so the host frees it once the text
+// has been shown; otherwise every rejected input would look like a leak and
+// cost libFuzzer a full leak scan.
+thread_local const char* g_fatal_text = nullptr;
 
 class NullAudioDevice : public AudioDevice {
  public:
@@ -40,14 +47,18 @@ void HostSleep(double) {}
 
 void HostShowFatalMessage(const char* text) {
 #if defined(VELKOR_FUZZ_LSAN)
-  // The fatal path never frees its text: the process would end right here.
-  __lsan_ignore_object(text);
+  // Only a heap block is freed: the out-of-memory texts are constants.
+  if (text && __sanitizer_get_ownership(text)) g_fatal_text = text;
 #else
   (void)text;
 #endif
 }
 
-void HostExitProcess(int code) { throw fuzz::FuzzExit{code}; }
+void HostExitProcess(int code) {
+  std::free(const_cast<char*>(g_fatal_text));
+  g_fatal_text = nullptr;
+  throw fuzz::FuzzExit{code};
+}
 std::string HostLastSystemErrorText() { return {}; }
 
 void* HostGetGlCoreFunction(const char*) { return nullptr; }
