@@ -39,7 +39,16 @@ void HostSetVSync() {
   if (swap_interval(1) == 0) FatalErrorWithSystemMessage("Error in SetVSync: ");
 }
 
-bool HostSwapBuffers() { return SwapBuffers(wglGetCurrentDC()) != FALSE; }
+bool HostSwapBuffers() {
+  if (SwapBuffers(wglGetCurrentDC())) return true;
+  // Closing the window destroys the GL surface under the engine thread; the
+  // main thread is ending the process with exit code 0, so a failed swap
+  // then is no error: wait here for the end instead of reporting one.
+  if (g_main_window_closing.load()) {
+    for (;;) Sleep(INFINITE);
+  }
+  return false;
+}
 
 bool HostPollWindowSize(int32_t* width, int32_t* height) {
   RECT outer_client{};

@@ -10,6 +10,7 @@ namespace velkor {
 MainWindow g_main_window;
 std::atomic<int32_t> g_stored_window_width{0};
 std::atomic<int32_t> g_stored_window_height{0};
+std::atomic<bool> g_main_window_closing{false};
 
 namespace {
 
@@ -67,6 +68,7 @@ void PaintNothing(HWND window) {
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_DESTROY:
+      g_main_window_closing.store(true);
       PostQuitMessage(0);
       return 0;
     case WM_PAINT:

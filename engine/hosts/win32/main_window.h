@@ -22,6 +22,9 @@ extern MainWindow g_main_window;
 // after each swap, read by the window procedures.
 extern std::atomic<int32_t> g_stored_window_width;
 extern std::atomic<int32_t> g_stored_window_height;
+// Set when the outer window is being destroyed (before its child goes): the
+// process is ending, and the engine thread's next swap may find no window.
+extern std::atomic<bool> g_main_window_closing;
 
 bool CreateMainWindow(HINSTANCE instance);
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
