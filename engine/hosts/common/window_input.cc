@@ -64,31 +64,37 @@ InputEvent MakeTextEvent(const char* utf8) {
   return event;
 }
 
-InputEvent MakeMouseEvent(int32_t key, int32_t px, int32_t py, bool down, int32_t width,
-                          int32_t height) {
-  CheckStoredSize(width, height, "Could not obtain window width in OnMouse",
-                  "Could not obtain window height in OnMouse");
+namespace {
+
+// A type-1 event at the pointer; the stored size is checked first, width
+// before height, with the handler's own texts.
+InputEvent MakePointerEvent(int32_t key, int32_t key_state, int32_t px, int32_t py, int32_t width,
+                            int32_t height, const char* width_text, const char* height_text) {
+  CheckStoredSize(width, height, width_text, height_text);
   const NormalisedPoint point = NormaliseWindowPoint(px, py, width, height);
   InputEvent event;
   event.type = kInputMouse;
   event.key = key;
-  event.key_state = down ? kKeyStateDown : kKeyStateUp;
+  event.key_state = key_state;
   event.x = point.x;
   event.y = point.y;
   return event;
 }
 
+}  // namespace
+
+InputEvent MakeMouseEvent(int32_t key, int32_t px, int32_t py, bool down, int32_t width,
+                          int32_t height) {
+  return MakePointerEvent(key, down ? kKeyStateDown : kKeyStateUp, px, py, width, height,
+                          "Could not obtain window width in OnMouse",
+                          "Could not obtain window height in OnMouse");
+}
+
 InputEvent MakeMouseWheelEvent(int32_t px, int32_t py, int32_t wheel, int32_t width,
                                int32_t height) {
-  CheckStoredSize(width, height, "Could not obtain window width in OnMouseWheel",
-                  "Could not obtain window height in OnMouseWheel");
-  const NormalisedPoint point = NormaliseWindowPoint(px, py, width, height);
-  InputEvent event;
-  event.type = kInputMouse;
-  event.key = kKeyCount;
-  event.key_state = kKeyStateNone;
-  event.x = point.x;
-  event.y = point.y;
+  InputEvent event = MakePointerEvent(kKeyCount, kKeyStateNone, px, py, width, height,
+                                      "Could not obtain window width in OnMouseWheel",
+                                      "Could not obtain window height in OnMouseWheel");
   event.wheel = wheel;
   return event;
 }
