@@ -1,0 +1,103 @@
+#include "game/asset_pack.h"
+
+#include "engine/fatal.h"
+#include "engine/file_io.h"
+
+namespace nevrin {
+namespace {
+
+AssetPack g_asset_pack;
+
+class PackReader {
+ public:
+  PackReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+
+  size_t Remaining() const { return size_ - offset_; }
+
+  bool ReadLength(uint64_t& value) {
+    if (Remaining() < 8) return false;
+    value = 0;
+    for (int i = 7; i >= 0; --i) value = value << 8 | data_[offset_ + i];
+    offset_ += 8;
+    return true;
+  }
+
+  // The next `length` bytes, or null when fewer remain.
+  const uint8_t* Take(uint64_t length) {
+    if (length > Remaining()) return nullptr;
+    const uint8_t* bytes = data_ + offset_;
+    offset_ += static_cast<size_t>(length);
+    return bytes;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t offset_ = 0;
+};
+
+}  // namespace
+
+bool ParseAssetPack(const uint8_t* data, size_t size, AssetPack& pack, std::string& error) {
+  PackReader reader(data, size);
+  uint64_t count = 0;
+  if (!reader.ReadLength(count)) {
+    error = "the file is too short to hold the entry count";
+    return false;
+  }
+  // Every entry takes at least its two lengths.
+  if (count > reader.Remaining() / 16) {
+    error = "the entry count " + std::to_string(count) + " runs past the end of the file";
+    return false;
+  }
+  AssetPack parsed;
+  for (uint64_t i = 0; i < count; ++i) {
+    const std::string entry = "entry " + std::to_string(i);
+    uint64_t name_length = 0;
+    if (!reader.ReadLength(name_length)) {
+      error = entry + ": the name length runs past the end of the file";
+      return false;
+    }
+    const uint8_t* name = reader.Take(name_length);
+    if (name == nullptr) {
+      error = entry + ": the name runs past the end of the file";
+      return false;
+    }
+    uint64_t data_length = 0;
+    if (!reader.ReadLength(data_length)) {
+      error = entry + ": the data length runs past the end of the file";
+      return false;
+    }
+    const uint8_t* bytes = reader.Take(data_length);
+    if (bytes == nullptr) {
+      error = entry + ": the data runs past the end of the file";
+      return false;
+    }
+    parsed[std::string(reinterpret_cast<const char*>(name), static_cast<size_t>(name_length))] =
+        std::vector<uint8_t>(bytes, bytes + data_length);
+  }
+  if (reader.Remaining() != 0) {
+    error = std::to_string(reader.Remaining()) + " bytes follow the last entry";
+    return false;
+  }
+  pack = std::move(parsed);
+  return true;
+}
+
+void ReadAssetPack(const char* file_name) {
+  std::vector<uint8_t> bytes = velkor::ReadFile(file_name, false);
+  std::string error;
+  if (!ParseAssetPack(bytes.data(), bytes.size(), g_asset_pack, error)) {
+    const std::string message = "Error in ReadAssetPack. The pack is damaged, " + error + ", file_name: ";
+    velkor::FatalError(message.c_str(), file_name);
+  }
+}
+
+std::vector<uint8_t> GetAssetData(const std::string& name) {
+  auto it = g_asset_pack.find(name);
+  return it == g_asset_pack.end() ? std::vector<uint8_t>() : it->second;
+}
+
+AssetPack& GameAssetPack() { return g_asset_pack; }
+
+}  // namespace nevrin

@@ -1,0 +1,122 @@
+#include "game/game_main.h"
+
+#include <cstdio>
+
+#include "engine/bitmap_font.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "engine/fatal.h"
+#include "game/asset_pack.h"
+#include "game/game_flow.h"
+#include "game/screens.h"
+
+namespace nevrin {
+namespace {
+
+void LoadSound(velkor::Sound& sound, const char* name, bool decode_ogg) {
+  const std::vector<uint8_t> bytes = GetAssetData(name);
+  sound.Load(name, decode_ogg, &bytes);
+}
+
+void LoadSprite(velkor::Sprite& sprite, const char* name) {
+  const std::vector<uint8_t> bytes = GetAssetData(name);
+  sprite.Load(bytes.data(), bytes.size(), name);
+}
+
+struct BankSpec {
+  SoundBank GameAssets::*bank;
+  const char* pattern;
+  int count;
+};
+
+constexpr BankSpec kBanks[] = {
+    {&GameAssets::concrete_, "data/concrete_walk_%d.wav", 25},
+    {&GameAssets::wet_, "data/wet_walk_%d.wav", 25},
+    {&GameAssets::shallow_, "data/shallow_walk_%d.wav", 25},
+    {&GameAssets::deep_, "data/deep_walk_%d.wav", 25},
+    {&GameAssets::shot_, "data/shot_%d.wav", 3},
+    {&GameAssets::casing_, "data/casing_%d.wav", 6},
+    {&GameAssets::casing_water_, "data/casing_water_%d.wav", 3},
+    {&GameAssets::monster_death_, "data/monster_0_death_%d.wav", 6},
+    {&GameAssets::monster_, "data/monster_0_%d.wav", 4},
+    {&GameAssets::quest_, "data/nevrin_quest_%d.ogg", 8},
+    {&GameAssets::direction_, "data/zavize_h_%d.wav", 12},
+    {&GameAssets::distance_, "data/zavize_d_%d_1.wav", 31},
+    {&GameAssets::stop_, "data/zavize_stop_%d.wav", 3},
+    {&GameAssets::ambient_, "data/ambient_%d.wav", 7},
+};
+
+}  // namespace
+
+void LoadSoundBank(SoundBank& bank, const char* pattern, int count) {
+  bank.clear();
+  bank.resize(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    char name[256];
+    std::snprintf(name, sizeof name, pattern, i);
+    LoadSound(bank[static_cast<size_t>(i)], name, true);
+  }
+}
+
+void LoadRecordingsAndLevel(Game& game) {
+  GameAssets& assets = game.assets_;
+  LoadSound(assets.intro_, "data/intro.ogg", false);
+  assets.push_.clear();
+  assets.push_.resize(2);
+  LoadSound(assets.push_[0], "data/push_1.wav", false);
+  LoadSound(assets.push_[1], "data/push_2.wav", false);
+  LoadSprite(assets.level_image_, "data/level.tga");
+  PrepareLevel(game);
+  game.plan_.Clone(assets.level_image_);
+}
+
+void LoadSoundBanks(Game& game) {
+  for (const BankSpec& spec : kBanks) LoadSoundBank(game.assets_.*spec.bank, spec.pattern, spec.count);
+}
+
+void PrepareLevel(Game& game) {
+  const velkor::Sprite& image = game.assets_.level_image_;
+  if (image.Width() < kMinLevelWidth || image.Height() < kMinLevelHeight) {
+    const std::string message = "Error in InitGame. The level image is " + std::to_string(image.Width()) + " x " +
+                                std::to_string(image.Height()) + ", it must be at least " +
+                                std::to_string(kMinLevelWidth) + " x " + std::to_string(kMinLevelHeight) +
+                                " to hold the start and both targets, file_name: ";
+    velkor::FatalError(message.c_str(), "data/level.tga");
+  }
+  game.level_ = BuildLevel(image);
+  game.target_a_ = TargetACell(game.level_);
+  game.target_b_ = TargetBCell(game.level_);
+}
+
+void BuildTargetFields(Game& game) {
+  game.current_target_ = game.target_a_;
+  game.field_a_ = BuildDistanceField(game.level_, game.target_a_);
+  game.current_target_ = game.target_b_;
+  game.field_b_ = BuildDistanceField(game.level_, game.target_b_);
+  game.field_ = game.field_b_;
+  game.guidance_.waypoint_ = {static_cast<float>(game.target_b_.column), static_cast<float>(game.target_b_.row)};
+}
+
+void InitGame(Game& game) {
+  GameAssets& assets = game.assets_;
+  ReadAssetPack(kAssetPackFileName);
+  LoadSound(assets.music_, "data/music.ogg", false);
+  assets.music_.Play(1.0f);
+  velkor::SystemFont().Load(kFontFileName);
+  LoadSprite(assets.headphones_, "data/headphones.tga");
+  DrawLoadingScreen(game);
+  velkor::ShowFrame();
+  LoadRecordingsAndLevel(game);
+  LoadSoundBanks(game);
+  BuildTargetFields(game);
+}
+
+}  // namespace nevrin
+
+void GameMain() {
+  nevrin::Game& game = nevrin::TheGame();
+  velkor::ResizeScreen(nevrin::kScreenWidth, nevrin::kScreenHeight);
+  nevrin::InitGame(game);
+  game.frame_start_ = velkor::GetTime();
+  for (;;) nevrin::RunGame(game);
+}

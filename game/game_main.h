@@ -1,0 +1,27 @@
+// Start-up: the asset pack, the font, every image and sound bank and the two
+// navigation fields, loaded once before the first game.
+#pragma once
+
+#include <string>
+
+#include "game/game.h"
+
+namespace nevrin {
+
+inline constexpr const char* kFontFileName = "data/velkor_one_bmf.fnt";
+
+// Loads every asset in order, showing the loading screen once.
+void InitGame(Game& game);
+// Resizes the bank to `count` sounds loaded (Ogg decoded) from the pack
+// names made by formatting `pattern` with 0 to count - 1.
+void LoadSoundBank(SoundBank& bank, const char* pattern, int count);
+
+// The steps of InitGame after the pack and the loading screen, also used
+// by the benchmarks to time them one by one.
+void LoadRecordingsAndLevel(Game& game);
+void LoadSoundBanks(Game& game);
+// Checks the level image, sets the grid and builds both fields.
+void PrepareLevel(Game& game);
+void BuildTargetFields(Game& game);
+
+}  // namespace nevrin

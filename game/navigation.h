@@ -1,0 +1,44 @@
+// The navigation field of a target: for every floor cell an approximate
+// length in cells of the way to the target along straight floor runs, and the
+// choice of the best visible waypoint from the player's cell.
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+#include <vector>
+
+#include "engine/math3d.h"
+#include "game/level.h"
+
+namespace nevrin {
+
+inline constexpr double kWallValue = -100.0;
+inline constexpr double kUnreached = FLT_MAX;
+
+// W x H values, row-major (index row * W + column): kWallValue for walls,
+// kUnreached for floor the build never reached, else the distance in cells.
+struct NavigationField {
+  int32_t width_ = 0;
+  int32_t height_ = 0;
+  std::vector<double> values_;
+
+  double At(int32_t column, int32_t row) const { return values_[static_cast<size_t>(row) * width_ + column]; }
+  bool Contains(int32_t column, int32_t row) const {
+    return column >= 0 && row >= 0 && column < width_ && row < height_;
+  }
+  // Reachable: at least 0 and less than kUnreached.
+  bool IsReachable(Cell cell) const {
+    const double value = At(cell.column, cell.row);
+    return value >= 0 && value < kUnreached;
+  }
+};
+
+// Casts rays of up to 23 cells in 48 directions from every queued cell,
+// starting at the target; only ray ends join the queue.
+NavigationField BuildDistanceField(const Level& level, Cell target);
+
+// The cheapest cell (field value + 0.25 per step of the line of sight) on 360
+// lines from `player`, the first at the facing of `orientation`, turning left.
+Cell ChooseWaypoint(const NavigationField& field, Cell player, Quat orientation);
+
+}  // namespace nevrin

@@ -1,0 +1,113 @@
+#include "game/asset_pack.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace nevrin {
+namespace {
+
+void PutLength(std::vector<uint8_t>& out, uint64_t value) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void PutEntry(std::vector<uint8_t>& out, const std::string& name, const std::string& data) {
+  PutLength(out, name.size());
+  out.insert(out.end(), name.begin(), name.end());
+  PutLength(out, data.size());
+  out.insert(out.end(), data.begin(), data.end());
+}
+
+std::vector<uint8_t> MakePack(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::vector<uint8_t> out;
+  PutLength(out, entries.size());
+  for (const auto& [name, data] : entries) PutEntry(out, name, data);
+  return out;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+TEST(AssetPackTest, ReadsEntriesByExactNameAndTheLaterDuplicateWins) {
+  const std::vector<uint8_t> file = MakePack({{"data/level.tga", "LEVEL"},
+                                              {"data/shot_1.wav", "first"},
+                                              {"data/empty.wav", ""},
+                                              {"data/shot_1.wav", "second"}});
+  AssetPack pack;
+  std::string error;
+  ASSERT_TRUE(ParseAssetPack(file.data(), file.size(), pack, error)) << error;
+  EXPECT_EQ(pack.size(), 3u);
+  EXPECT_EQ(pack["data/shot_1.wav"], Bytes("second"));
+  EXPECT_EQ(pack.count("data/Level.tga"), 0u);
+  EXPECT_TRUE(pack["data/empty.wav"].empty());
+
+  GameAssetPack() = pack;
+  EXPECT_EQ(GetAssetData("data/level.tga"), Bytes("LEVEL"));
+  EXPECT_TRUE(GetAssetData("data/Level.tga").empty());
+  EXPECT_TRUE(GetAssetData("data/empty.wav").empty());
+  GameAssetPack().clear();
+}
+
+TEST(AssetPackTest, CountZeroIsAValidEmptyPack) {
+  const std::vector<uint8_t> file = MakePack({});
+  AssetPack pack{{"stale", {}}};
+  std::string error;
+  ASSERT_TRUE(ParseAssetPack(file.data(), file.size(), pack, error));
+  EXPECT_TRUE(pack.empty());
+}
+
+TEST(AssetPackTest, EveryTruncationAndTrailingBytesAreRejected) {
+  const std::vector<uint8_t> file = MakePack({{"data/a.wav", "abc"}, {"data/b.wav", "defgh"}});
+  // Cutting the file anywhere short of its end leaves a length or a field
+  // running past the data.
+  for (size_t size = 0; size < file.size(); ++size) {
+    const std::vector<uint8_t> cut(file.begin(), file.begin() + size);
+    AssetPack pack{{"kept", {1}}};
+    std::string error;
+    EXPECT_FALSE(ParseAssetPack(cut.data(), cut.size(), pack, error)) << "size " << size;
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(pack.size(), 1u) << "a failed read leaves the pack as it was";
+  }
+  std::vector<uint8_t> trailing = file;
+  trailing.push_back(0);
+  AssetPack pack;
+  std::string error;
+  EXPECT_FALSE(ParseAssetPack(trailing.data(), trailing.size(), pack, error));
+  EXPECT_NE(error.find("1 bytes follow"), std::string::npos) << error;
+}
+
+TEST(AssetPackTest, HugeLengthsFailWithoutOverflow) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  };
+  std::vector<Case> cases;
+  {
+    std::vector<uint8_t> f;
+    PutLength(f, ~0ull);  // count
+    cases.push_back({"count", f});
+  }
+  {
+    std::vector<uint8_t> f;
+    PutLength(f, 1);
+    PutLength(f, ~0ull);  // name length
+    PutLength(f, 0);
+    cases.push_back({"name length", f});
+  }
+  {
+    std::vector<uint8_t> f;
+    PutLength(f, 1);
+    PutLength(f, 1);
+    f.push_back('x');
+    PutLength(f, ~0ull - 3);  // data length
+    cases.push_back({"data length", f});
+  }
+  for (const Case& c : cases) {
+    AssetPack pack;
+    std::string error;
+    EXPECT_FALSE(ParseAssetPack(c.file.data(), c.file.size(), pack, error)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace nevrin
