@@ -8,12 +8,12 @@ namespace nevrin {
 void RemakePlan(Game& game) { game.plan_.Clone(game.assets_.level_image_); }
 
 void DrawStartMark(Game& game) {
-  velkor::DrawCircle(game.plan_, kStartCell.column, kStartCell.row, 5, kFootprintColour);
+  velkor::DrawCircle(game.plan_, {kStartCell.column, kStartCell.row}, 5, kFootprintColour);
 }
 
 void DrawFootprint(Game& game) {
   const Cell cell = PlayerCell(game);
-  velkor::DrawCircle(game.plan_, cell.column, cell.row, 1, kFootprintColour);
+  velkor::DrawCircle(game.plan_, {cell.column, cell.row}, 1, kFootprintColour);
 }
 
 void DrawPlanOnScreen(const Game& game) {

@@ -1,0 +1,192 @@
+// The host seam for the headless host, with its virtual clock, frame hook and
+// outputs.
+#include "engine/hosts/headless/headless_host.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/fatal.h"
+#include "engine/gl_functions.h"
+#include "engine/gl_null.h"
+#include "engine/host.h"
+#include "engine/hosts/headless/headless_audio.h"
+#include "engine/hosts/headless/png_writer.h"
+#include "engine/input.h"
+#include "engine/log.h"
+
+namespace velkor {
+namespace headless {
+namespace {
+
+constexpr int64_t kTicksPerSecond = 1000000000;
+
+struct HeadlessState {
+  Options options;
+  int64_t start_ticks = 0;
+  int64_t ticks = 0;
+  int64_t frame = 0;
+  std::multimap<int64_t, KeyEvent> script;
+  std::vector<int16_t> frame_samples;
+  HeadlessAudio audio;
+  bool finished = false;
+};
+
+HeadlessState& State() {
+  static HeadlessState* state = new HeadlessState;  // lives until the process ends
+  return *state;
+}
+
+void QueueKey(const KeyEvent& key) {
+  InputEvent event;
+  event.type = kInputKey;
+  event.key = key.key;
+  event.key_state = key.down ? kKeyStateDown : kKeyStateUp;
+  QueueInputEvent(event);
+}
+
+void SaveFrame(int64_t frame) {
+  const Options& options = State().options;
+  const bool chosen = options.png_frames.count(frame) != 0 || (options.png_every > 0 && frame % options.png_every == 0);
+  if (!chosen) return;
+  char number[32];
+  std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(frame));
+  const std::string name = options.png_prefix + number + ".png";
+  if (!WriteBackbufferPng(CurrentEngine()->backbuffer_, name.c_str())) {
+    *LogStream() << "Error in the headless host. Can't write the frame, file_name: " << name;
+  }
+}
+
+// Output files are completed on every way out of the process.
+void Finish() {
+  HeadlessState& state = State();
+  if (state.finished) return;
+  state.finished = true;
+  state.audio.Finish();
+}
+
+}  // namespace
+
+void RunHeadless(const Options& options) {
+  HeadlessState& state = State();
+  state.options = options;
+  state.start_ticks = options.seed;
+  state.ticks = options.seed;
+  if (!options.script_path.empty()) {
+    std::ifstream file(options.script_path, std::ios::binary);
+    if (!file) {
+      std::cerr << "Can't open the input script: " << options.script_path << "\n";
+      std::exit(2);
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<ScriptEvent> events;
+    std::string error;
+    if (!ParseInputScript(text.str(), events, error)) {
+      std::cerr << error << "\n";
+      std::exit(2);
+    }
+    for (const ScriptEvent& e : events) state.script.emplace(e.frame, e.event);
+  }
+  if (!state.audio.Open(options.wav_path, options.trace_path)) {
+    std::cerr << "Can't open the audio or trace output\n";
+    std::exit(2);
+  }
+
+  StartLogger();
+  Engine* engine = CurrentEngine();
+  std::vector<std::u16string> wide;
+  for (const std::string& argument : options.arguments) {
+    std::u16string text;
+    for (unsigned char c : argument) text.push_back(c);  // the headless command line is ASCII
+    wide.push_back(text);
+  }
+  std::vector<const char16_t*> pointers;
+  for (const std::u16string& text : wide) pointers.push_back(text.c_str());
+  SetArguments(engine, static_cast<int>(pointers.size()), pointers.data());
+  LoadGlFunctions();
+  InitEngine(engine, 1920, 1080);
+  InitMousePosition();
+  GameMain();
+  Finish();
+  StopLogger();
+  HostExitProcess(0);
+}
+
+int64_t CurrentFrame() { return State().frame; }
+void AppendFrameSamples(const int16_t* samples, size_t count) {
+  State().frame_samples.insert(State().frame_samples.end(), samples, samples + count);
+}
+
+}  // namespace headless
+
+// ---- The seam ---------------------------------------------------------------
+
+int64_t HostTickCount() { return headless::State().ticks; }
+int64_t HostTickFrequency() { return headless::kTicksPerSecond; }
+
+void HostSleep(double seconds) {
+  headless::HeadlessState& state = headless::State();
+  if (!(seconds > 0)) return;
+  state.ticks += static_cast<int64_t>(seconds * headless::kTicksPerSecond + 0.5);
+  state.audio.MixUntil(state.ticks - state.start_ticks);
+}
+
+void HostShowFatalMessage(const char* text) { std::cerr << "Velkor Engine: " << text << "\n"; }
+
+[[noreturn]] void HostExitProcess(int code) {
+  headless::Finish();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+std::string HostLastSystemErrorText() {
+  const int error = errno;
+  return error == 0 ? std::string() : std::string(std::strerror(error));
+}
+
+void* HostGetGlCoreFunction(const char* name) { return NullGlFunction(name); }
+void* HostGetGlExtensionFunction(const char* name) { return NullGlFunction(name); }
+void HostSetVSync() {}
+
+bool HostSwapBuffers() {
+  headless::HeadlessState& state = headless::State();
+  const int64_t frame = state.frame;
+  headless::SaveFrame(frame);
+  if (state.options.on_frame) {
+    for (const headless::KeyEvent& key : state.options.on_frame(frame, state.frame_samples)) headless::QueueKey(key);
+  }
+  state.frame_samples.clear();
+  auto [begin, end] = state.script.equal_range(frame);
+  for (auto it = begin; it != end; ++it) headless::QueueKey(it->second);
+  state.frame = frame + 1;
+  if (state.options.frame_limit > 0 && state.frame >= state.options.frame_limit) {
+    headless::Finish();
+    StopLogger();
+    HostExitProcess(0);
+  }
+  return true;
+}
+
+bool HostPollWindowSize(int32_t*, int32_t*) { return false; }
+
+namespace {
+class SilentDevice : public AudioDevice {
+ public:
+  int Open(const AudioFormat&, int, int) override { return 0; }
+  void WaitUntilDone(int) override {}
+  void Write(int, const int16_t*) override {}
+  void Close() override {}
+};
+}  // namespace
+
+// No mixer thread runs here; the clock steps the mixer itself.
+std::unique_ptr<AudioDevice> HostCreateAudioDevice() { return std::make_unique<SilentDevice>(); }
+
+}  // namespace velkor
