@@ -1,0 +1,158 @@
+#include "game/game_flow.h"
+
+#include "game/guidance.h"
+#include "game_fixture.h"
+
+namespace nevrin::testing {
+namespace {
+
+class GameFlowTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    game_.assets_.level_image_.Create(400, 400);
+    for (velkor::Rgba& pixel : game_.assets_.level_image_.storage_->pixels_) pixel = {255, 255, 255, 255};
+    game_.target_a_ = {300, 300};
+    game_.target_b_ = {200, 100};
+    game_.field_a_ = BuildDistanceField(game_.level_, game_.target_a_);
+    game_.field_b_ = BuildDistanceField(game_.level_, game_.target_b_);
+    ResetGame(game_);
+    SetUpGame(game_);
+    game_.player_.position = CellCentre(200, 200);
+    game_.dt_ = 1.0 / 60;
+  }
+
+  PlayOutcome Frame(PlayKeys keys = {}) {
+    game_.frame_start_ += game_.dt_;
+    return PlayFrame(game_, keys);
+  }
+};
+
+TEST_F(GameFlowTest, EscapeOnTheFirstFrameDies) {
+  PlayKeys keys;
+  keys.escape = true;
+  EXPECT_EQ(Frame(keys), PlayOutcome::kDeath);
+}
+
+TEST_F(GameFlowTest, SecondGameStartsCleanWithOneMonsterAndSevenEmitters) {
+  game_.state_ = 6;
+  AddMonster(game_.monsters_, {1, 0, -1}, true);
+  AddMonster(game_.monsters_, {2, 0, -1}, true);
+  game_.plan_.storage_->pixels_[5] = {255, 64, 64, 255};
+  SetCurrentTarget(game_, game_.target_a_, game_.field_a_);
+  ResetGame(game_);
+  SetUpGame(game_);
+  EXPECT_EQ(game_.state_, 1);
+  EXPECT_EQ(game_.monsters_.size(), 1u);
+  EXPECT_FALSE(game_.monsters_[0].chasing);
+  EXPECT_EQ(game_.emitters_.size(), 7u);
+  EXPECT_EQ(game_.current_target_, game_.target_b_);
+  EXPECT_EQ(game_.plan_.storage_->pixels_[5], (velkor::Rgba{255, 255, 255, 255}));
+  EXPECT_EQ(game_.footstep_bank_, &game_.assets_.concrete_);
+  EXPECT_FALSE(game_.guidance_.on_);
+}
+
+TEST_F(GameFlowTest, StateThreeWaitsForQuestThreeThenSpringsTheAmbush) {
+  game_.state_ = 3;
+  game_.frozen_ = true;
+  game_.assets_.quest_[3].Play(1.0f);
+  const Vec3 start = game_.player_.position;
+  PlayKeys walk;
+  walk.forward = true;
+  Frame(walk);
+  EXPECT_TRUE(game_.frozen_);
+  EXPECT_EQ(game_.player_.position.z, start.z) << "frozen: the arrows do nothing";
+  EndPlays(game_.assets_.quest_[3]);
+  Frame();
+  EXPECT_FALSE(game_.frozen_);
+  size_t monsters = game_.monsters_.size();
+  for (int frame = 0; frame < 170; ++frame) Frame();
+  EXPECT_EQ(game_.monsters_.size(), monsters);
+  for (int frame = 0; frame < 20; ++frame) Frame();
+  EXPECT_EQ(game_.monsters_.size(), monsters + 2) << "two chasing monsters after 3 s";
+}
+
+TEST_F(GameFlowTest, StateThreeNeedsTwoKillsAndTenSteps) {
+  game_.state_ = 3;
+  game_.kills_ = 2;
+  game_.steps_countdown_ = 1;
+  Frame();
+  EXPECT_EQ(game_.state_, 3);
+  game_.steps_countdown_ = 0;
+  Frame();
+  EXPECT_EQ(game_.state_, 4);
+  EXPECT_EQ(game_.steps_countdown_, 4);
+  EXPECT_EQ(PlayCount(game_.assets_.quest_[4]), 1);
+}
+
+TEST_F(GameFlowTest, StateFourNeedsFootstepsNotTime) {
+  game_.state_ = 4;
+  game_.steps_countdown_ = 4;
+  for (int frame = 0; frame < 600; ++frame) Frame();
+  EXPECT_EQ(game_.state_, 4);
+  PlayKeys walk;
+  walk.forward = true;
+  for (int frame = 0; frame < 200 && game_.state_ == 4; ++frame) Frame(walk);
+  EXPECT_EQ(game_.state_, 5);
+  EXPECT_TRUE(game_.guidance_.on_);
+  EXPECT_EQ(game_.steps_countdown_, 30);
+  EXPECT_FALSE(game_.quest5_started_);
+}
+
+TEST_F(GameFlowTest, QuestFiveChangesTheBanksAndHoldsTheRadioBack) {
+  game_.state_ = 5;
+  game_.guidance_.on_ = false;  // keep the radio itself quiet here
+  game_.steps_countdown_ = 0;
+  game_.player_.position = CellCentre(200, 380);
+  Frame();
+  EXPECT_TRUE(game_.quest5_started_);
+  EXPECT_EQ(game_.footstep_bank_, &game_.assets_.shallow_);
+  EXPECT_EQ(game_.casing_bank_, &game_.assets_.casing_water_);
+  EXPECT_DOUBLE_EQ(game_.guidance_.timer_, SoundLength(game_.assets_.quest_[5]) + 2.0);
+  EXPECT_DOUBLE_EQ(SoundLength(game_.assets_.quest_[5]), 1.0);
+}
+
+TEST_F(GameFlowTest, ReachingTargetBWaitsForAQuietRadio) {
+  game_.state_ = 5;
+  game_.guidance_.on_ = true;
+  game_.quest5_started_ = true;
+  game_.steps_countdown_ = 0;
+  game_.guidance_.timer_ = 100;
+  game_.player_.position = CellCentre(200, 110);
+  game_.guidance_.waypoint_ = {200, 100};
+  game_.guidance_.announced_direction_ = {0, -1};
+  game_.assets_.quest_[5].Play(1.0f);
+  Frame();
+  EXPECT_EQ(game_.state_, 5) << "quest voice 5 still speaking";
+  EndAllPlays();
+  game_.guidance_.stop_pending_ = false;
+  Frame();
+  EXPECT_EQ(game_.state_, 6);
+  EXPECT_EQ(game_.current_target_, game_.target_a_);
+  EXPECT_DOUBLE_EQ(game_.spawn_timer_, 10.0 - game_.dt_);
+  EXPECT_EQ(game_.steps_countdown_, 30);
+}
+
+TEST_F(GameFlowTest, StateSixWinsAtTargetAAndTurnsDeepAfterThirtySteps) {
+  game_.state_ = 6;
+  SetCurrentTarget(game_, game_.target_a_, game_.field_a_);
+  game_.steps_countdown_ = 0;
+  game_.spawn_timer_ = 10;
+  Frame();
+  EXPECT_EQ(game_.footstep_bank_, &game_.assets_.deep_);
+  game_.player_.position = CellCentre(300, 319);
+  EXPECT_EQ(Frame(), PlayOutcome::kWin);
+}
+
+TEST_F(GameFlowTest, EmittersRepeatTheirSoundsWhilePlaying) {
+  Frame();
+  EXPECT_EQ(PlayCount(game_.assets_.ambient_), 7);
+  Frame();
+  EXPECT_EQ(PlayCount(game_.assets_.ambient_), 7) << "still playing: moved, not restarted";
+  EndPlays(game_.assets_.ambient_[2]);
+  Frame();
+  EXPECT_EQ(PlayCount(game_.assets_.ambient_), 7);
+}
+
+}  // namespace
+}  // namespace nevrin::testing

@@ -1,0 +1,76 @@
+#include "game/player.h"
+
+#include <cmath>
+
+#include "game_fixture.h"
+
+namespace nevrin::testing {
+namespace {
+
+using PlayerTest = GameTest;
+
+// One frame of walking at 60 frames per second.
+void WalkFrame(Game& game, bool forward, bool backward = false) {
+  game.frame_start_ += 1.0 / 60;
+  Walk(game, forward, backward);
+  Footstep(game);
+}
+
+TEST_F(PlayerTest, FootstepsComeAtOnceThenAtLeastHalfASecondApart) {
+  game_.frame_start_ = 1.0;
+  std::vector<Vec3> steps;
+  for (int frame = 0; frame < 240; ++frame) {
+    const int before = PlayCount(game_.assets_.concrete_);
+    WalkFrame(game_, true);
+    if (PlayCount(game_.assets_.concrete_) != before) steps.push_back(game_.player_.position);
+  }
+  ASSERT_GE(steps.size(), 7u);
+  EXPECT_NEAR(steps[0].z, CellCentre(200, 200).z + 1.11f / 60, 1e-4f) << "the first move makes a footstep";
+  for (size_t i = 1; i < steps.size(); ++i) {
+    const float gap = steps[i].z - steps[i - 1].z;
+    EXPECT_GT(gap, 0.555f - 1e-4f);
+    EXPECT_LT(gap, 0.555f + 1.11f / 60 + 1e-4f) << "a footstep on the first moving frame after 0.5 s";
+  }
+  // Each footstep leaves a red mark on the plan.
+  const Cell first = WorldToCell(game_.level_, steps[0]);
+  EXPECT_EQ(game_.plan_.Pixels()[first.row * game_.plan_.Stride() + first.column].Word(), 0xFF4040FFu);
+}
+
+TEST_F(PlayerTest, WalkingIntoAWallMakesNoFootstepAndNoMove) {
+  const Cell cell = PlayerCell(game_);
+  FillRect(game_.level_, 0, cell.row - 1, 399, cell.row - 1, false);  // the row ahead
+  game_.frame_start_ = 1.0;
+  game_.steps_countdown_ = 3;
+  for (int frame = 0; frame < 120; ++frame) WalkFrame(game_, true);
+  EXPECT_FALSE(game_.moved_);
+  EXPECT_EQ(PlayCount(game_.assets_.concrete_), 0);
+  EXPECT_EQ(game_.steps_countdown_, 3);
+  // Backward is free.
+  WalkFrame(game_, false, true);
+  EXPECT_TRUE(game_.moved_);
+  EXPECT_EQ(game_.steps_countdown_, 2);
+}
+
+TEST_F(PlayerTest, BackwardWinsWhenBothAreHeldAndSetsTheMoveSign) {
+  const Vec3 start = game_.player_.position;
+  Walk(game_, true, true);
+  EXPECT_EQ(game_.move_sign_, -1.0f);
+  EXPECT_NEAR(game_.player_.position.z, start.z - 1.11f / 60, 1e-5f);
+  Walk(game_, false, false);
+  EXPECT_EQ(game_.move_sign_, -1.0f) << "unchanged until the other key is used";
+  EXPECT_FALSE(game_.moved_);
+}
+
+TEST_F(PlayerTest, TurningLeftThenRightCancelsAndOneSecondTurnsNinetyDegrees) {
+  Turn(game_, true, true);
+  const Vec3 facing = Facing(game_.player_.orientation);
+  EXPECT_NEAR(facing.z, 1.0f, 1e-6f);
+  EXPECT_NEAR(facing.x, 0.0f, 1e-6f);
+  for (int frame = 0; frame < 60; ++frame) Turn(game_, true, false);
+  const Vec3 left = Facing(game_.player_.orientation);
+  EXPECT_NEAR(left.x, 1.0f, 1e-4f) << "increasing yaw turns towards +x";
+  EXPECT_NEAR(left.z, 0.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace nevrin::testing
