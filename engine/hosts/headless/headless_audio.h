@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/wav_file_device.h"
+
 namespace velkor::headless {
 
 class HeadlessAudio {
@@ -19,8 +21,7 @@ class HeadlessAudio {
 
  private:
   int64_t buffers_mixed_ = 0;
-  std::FILE* trace_ = nullptr;
-  bool open_ = false;
+  WavWriter wav_;
 };
 
 // Frame counter and per-frame sample collection of the host.

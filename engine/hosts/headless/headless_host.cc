@@ -98,6 +98,9 @@ void RunHeadless(const Options& options) {
     std::cerr << "Can't open the audio or trace output\n";
     std::exit(2);
   }
+  // A frame callback may end the run with exit(); the files are completed
+  // on that way out too.
+  std::atexit(Finish);
 
   StartLogger();
   Engine* engine = CurrentEngine();

@@ -1,0 +1,30 @@
+// A player for whole games in the headless host: reads the game's state each
+// frame and answers with key events, steering by the navigation field.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/hosts/headless/headless_host.h"
+#include "game/game.h"
+
+namespace nevrin::testing {
+
+class KeyBoard {
+ public:
+  // Events that turn the held set into `wanted`.
+  std::vector<velkor::headless::KeyEvent> Change(const std::set<int32_t>& wanted);
+
+ private:
+  std::set<int32_t> held_;
+};
+
+// Angle in radians from the facing to the direction of `to`, positive to the
+// left (increasing yaw).
+float AngleTo(const Game& game, Vec3 to);
+// Keys that turn towards `to`, and walk once roughly facing it.
+void SteerTowards(const Game& game, Vec3 to, bool walk, std::set<int32_t>& keys);
+
+}  // namespace nevrin::testing

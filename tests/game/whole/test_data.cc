@@ -1,0 +1,272 @@
+#include "whole/test_data.h"
+
+#include <vorbis/vorbisenc.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <stdexcept>
+
+#include "game/screen_texts.h"
+
+namespace nevrin::testing {
+namespace {
+
+void Put16(Bytes& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value));
+  out.push_back(static_cast<uint8_t>(value >> 8));
+}
+void Put32(Bytes& out, uint32_t value) {
+  Put16(out, value & 0xFFFF);
+  Put16(out, value >> 16);
+}
+void Put64(Bytes& out, uint64_t value) {
+  Put32(out, static_cast<uint32_t>(value));
+  Put32(out, static_cast<uint32_t>(value >> 32));
+}
+void PutText(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+
+std::vector<float> Tone(double seconds, double frequency) {
+  const size_t frames = static_cast<size_t>(seconds * 44100);
+  std::vector<float> samples(frames);
+  for (size_t i = 0; i < frames; ++i)
+    samples[i] = 0.3f * static_cast<float>(std::sin(2 * std::numbers::pi * frequency * i / 44100.0));
+  return samples;
+}
+
+void AppendPages(Bytes& out, ogg_stream_state& stream, bool flush) {
+  ogg_page page;
+  while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
+    out.insert(out.end(), page.header, page.header + page.header_len);
+    out.insert(out.end(), page.body, page.body + page.body_len);
+  }
+}
+
+}  // namespace
+
+Bytes MakeWav(double seconds, double frequency) {
+  const std::vector<float> tone = Tone(seconds, frequency);
+  Bytes out;
+  PutText(out, "RIFF");
+  Put32(out, static_cast<uint32_t>(36 + tone.size() * 2));
+  PutText(out, "WAVEfmt ");
+  Put32(out, 16);
+  Put16(out, 1);      // PCM
+  Put16(out, 1);      // mono
+  Put32(out, 44100);  // frames per second
+  Put32(out, 44100 * 2);
+  Put16(out, 2);
+  Put16(out, 16);
+  PutText(out, "data");
+  Put32(out, static_cast<uint32_t>(tone.size() * 2));
+  for (float sample : tone) Put16(out, static_cast<uint16_t>(static_cast<int16_t>(sample * 32767)));
+  return out;
+}
+
+Bytes MakeOgg(double seconds, double frequency) {
+  const std::vector<float> tone = Tone(seconds, frequency);
+  vorbis_info info;
+  vorbis_info_init(&info);
+  if (vorbis_encode_init_vbr(&info, 1, 44100, 0.1f) != 0) throw std::runtime_error("vorbis_encode_init_vbr");
+  vorbis_comment comment;
+  vorbis_comment_init(&comment);
+  vorbis_dsp_state dsp;
+  vorbis_analysis_init(&dsp, &info);
+  vorbis_block block;
+  vorbis_block_init(&dsp, &block);
+  ogg_stream_state stream;
+  ogg_stream_init(&stream, 1);
+  Bytes out;
+  ogg_packet header, header_comment, header_code;
+  vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
+  ogg_stream_packetin(&stream, &header);
+  ogg_stream_packetin(&stream, &header_comment);
+  ogg_stream_packetin(&stream, &header_code);
+  AppendPages(out, stream, true);
+
+  size_t done = 0;
+  for (;;) {
+    const size_t chunk = std::min<size_t>(4096, tone.size() - done);
+    if (chunk > 0) {
+      float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
+      std::copy(tone.begin() + done, tone.begin() + done + chunk, buffer[0]);
+      vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
+      done += chunk;
+    } else {
+      vorbis_analysis_wrote(&dsp, 0);
+    }
+    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+      vorbis_analysis(&block, nullptr);
+      vorbis_bitrate_addblock(&block);
+      ogg_packet packet;
+      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+        ogg_stream_packetin(&stream, &packet);
+        AppendPages(out, stream, false);
+      }
+    }
+    if (chunk == 0) break;
+  }
+  AppendPages(out, stream, true);
+  ogg_stream_clear(&stream);
+  vorbis_block_clear(&block);
+  vorbis_dsp_clear(&dsp);
+  vorbis_comment_clear(&comment);
+  vorbis_info_clear(&info);
+  return out;
+}
+
+Bytes MakeGreyTga(int32_t width, int32_t height, bool (*floor)(int32_t, int32_t)) {
+  Bytes out;
+  out.push_back(0);   // id length
+  out.push_back(0);   // no colour map
+  out.push_back(11);  // RLE grey-scale
+  for (int i = 0; i < 5; ++i) out.push_back(0);
+  Put16(out, 0);
+  Put16(out, 0);
+  Put16(out, static_cast<uint32_t>(width));
+  Put16(out, static_cast<uint32_t>(height));
+  out.push_back(8);
+  out.push_back(0);  // bottom row first
+  for (int32_t row = 0; row < height; ++row) {
+    int32_t column = 0;
+    while (column < width) {
+      const bool value = floor(column, row);
+      int32_t run = 1;
+      while (run < 128 && column + run < width && floor(column + run, row) == value) ++run;
+      out.push_back(static_cast<uint8_t>(0x80 | (run - 1)));
+      out.push_back(value ? 255 : 0);
+      column += run;
+    }
+  }
+  return out;
+}
+
+bool IsTestLevelFloor(int32_t column, int32_t row) {
+  // The room holds the start, the first monster and target B; the corridor
+  // runs from its right end down to target A.
+  const bool room = column >= 1350 && column <= 1775 && row >= 1500 && row <= 1690;
+  const bool corridor = column >= 1740 && column <= 1775 && row >= 640 && row < 1500;
+  return room || corridor;
+}
+
+std::vector<std::pair<std::string, Bytes>> MakeTestPackEntries() {
+  std::vector<std::pair<std::string, Bytes>> entries;
+  entries.emplace_back("data/music.ogg", MakeOgg(3.0, 220));
+  entries.emplace_back("data/headphones.tga", MakeGreyTga(40, 30, [](int32_t, int32_t) { return true; }));
+  entries.emplace_back("data/intro.ogg", MakeOgg(1.0, 330));
+  entries.emplace_back("data/push_1.wav", MakeWav(0.05, 1000));
+  entries.emplace_back("data/push_2.wav", MakeWav(0.05, 1200));
+  entries.emplace_back("data/level.tga", MakeGreyTga(kTestLevelWidth, kTestLevelHeight, IsTestLevelFloor));
+  struct Bank {
+    const char* pattern;
+    int count;
+    double seconds;
+  } banks[] = {
+      {"data/concrete_walk_%d.wav", 25, 0.1}, {"data/wet_walk_%d.wav", 25, 0.1},
+      {"data/shallow_walk_%d.wav", 25, 0.1},  {"data/deep_walk_%d.wav", 25, 0.1},
+      {"data/shot_%d.wav", 3, 0.2},           {"data/casing_%d.wav", 6, 0.1},
+      {"data/casing_water_%d.wav", 3, 0.1},   {"data/monster_0_death_%d.wav", 6, 0.3},
+      {"data/monster_0_%d.wav", 4, 0.8},      {"data/zavize_h_%d.wav", 12, 0.3},
+      {"data/zavize_d_%d_1.wav", 31, 0.3},    {"data/zavize_stop_%d.wav", 3, 0.3},
+      {"data/ambient_%d.wav", 7, 1.5},
+  };
+  for (const Bank& bank : banks) {
+    for (int i = 0; i < bank.count; ++i) {
+      char name[64];
+      std::snprintf(name, sizeof name, bank.pattern, i);
+      entries.emplace_back(name, MakeWav(bank.seconds, 200 + 40 * i));
+    }
+  }
+  // Quest voice 3 is long enough to be skipped with Enter.
+  const double quest_seconds[8] = {0.5, 1.0, 1.0, 6.0, 1.0, 1.0, 1.0, 1.0};
+  for (int i = 0; i < 8; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "data/nevrin_quest_%d.ogg", i);
+    entries.emplace_back(name, MakeOgg(quest_seconds[i], 300 + 50 * i));
+  }
+  return entries;
+}
+
+Bytes EncodePack(const std::vector<std::pair<std::string, Bytes>>& entries) {
+  Bytes out;
+  Put64(out, entries.size());
+  for (const auto& [name, data] : entries) {
+    Put64(out, name.size());
+    PutText(out, name);
+    Put64(out, data.size());
+    out.insert(out.end(), data.begin(), data.end());
+  }
+  return out;
+}
+
+void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteTestFont(const std::filesystem::path& directory) {
+  // Every character of the screens is a 10 x 16 white box on one page.
+  std::vector<uint32_t> codepoints;
+  for (const char* text : kAllScreenTexts) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+      uint32_t cp = *p++;
+      if (cp >= 0xC0) {
+        const int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : 1;
+        cp &= 0x3F >> extra;
+        for (int i = 0; i < extra && *p; ++i) cp = cp << 6 | (*p++ & 0x3F);
+      }
+      if (cp > 32 && std::find(codepoints.begin(), codepoints.end(), cp) == codepoints.end()) codepoints.push_back(cp);
+    }
+  }
+  Bytes font;
+  PutText(font, "BMF");
+  font.push_back(3);
+  const std::string name = "test";
+  font.push_back(1);
+  Put32(font, static_cast<uint32_t>(14 + name.size() + 1));
+  Put16(font, 16);
+  for (int i = 0; i < 12; ++i) font.push_back(0);  // bits .. outline 0
+  PutText(font, name);
+  font.push_back(0);
+  font.push_back(2);
+  Put32(font, 15);
+  Put16(font, 20);  // line height
+  Put16(font, 16);  // base
+  Put16(font, 16);
+  Put16(font, 16);
+  Put16(font, 1);  // pages
+  for (int i = 0; i < 5; ++i) font.push_back(0);
+  const std::string page = "test_font_0.tga";
+  font.push_back(3);
+  Put32(font, static_cast<uint32_t>(page.size() + 1));
+  PutText(font, page);
+  font.push_back(0);
+  font.push_back(4);
+  Put32(font, static_cast<uint32_t>(20 * (codepoints.size() + 1)));
+  codepoints.push_back(' ');
+  for (uint32_t cp : codepoints) {
+    Put32(font, cp);
+    Put16(font, 0);
+    Put16(font, 0);
+    Put16(font, cp == ' ' ? 0 : 10);
+    Put16(font, cp == ' ' ? 0 : 16);
+    Put16(font, 0);
+    Put16(font, 0);
+    Put16(font, 12);
+    font.push_back(0);
+    font.push_back(15);
+  }
+  WriteFile(directory / "data" / "velkor_one_bmf.fnt", font);
+  Bytes tga;
+  for (uint8_t byte : {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}) tga.push_back(byte);
+  Put16(tga, 16);
+  Put16(tga, 16);
+  tga.push_back(32);
+  tga.push_back(8);
+  for (int i = 0; i < 16 * 16; ++i) Put32(tga, 0xFFFFFFFF);
+  WriteFile(directory / "data" / page, tga);
+}
+
+}  // namespace nevrin::testing

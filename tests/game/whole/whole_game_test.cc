@@ -1,0 +1,344 @@
+// Whole games of NEVRIN 3D in the headless host, each in a forked child that
+// ends the process itself (frame limit, fatal path or the bot's verdict).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/hosts/headless/headless_host.h"
+#include "engine/keys.h"
+#include "game/game.h"
+#include "game/navigation.h"
+#include "whole/bot.h"
+#include "whole/test_data.h"
+
+namespace nevrin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using velkor::headless::KeyEvent;
+using velkor::headless::Options;
+
+using Entries = std::vector<std::pair<std::string, Bytes>>;
+
+const Entries& TestEntries() {
+  static const Entries entries = MakeTestPackEntries();
+  return entries;
+}
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+[[noreturn]] void Verdict(int code, const std::string& text) {
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
+class WholeGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = fs::temp_directory_path() /
+                 ("nevrin_whole_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(directory_);
+    fs::create_directories(directory_ / "data");
+    previous_ = fs::current_path();
+    fs::current_path(directory_);
+    WriteTestFont(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+  void WritePack(const Entries& entries) { WriteFile(directory_ / "data" / "ruvar.bor", EncodePack(entries)); }
+
+  fs::path directory_;
+  fs::path previous_;
+};
+
+// Menus: Enter now and then (any key on the title, Enter on the intro and
+// the end screens).
+void MenuKeys(int64_t frame, std::set<int32_t>& keys) {
+  if (frame % 20 < 2) keys.insert(velkor::kKeyEnter);
+}
+
+bool InPlay(const Game& game) { return game.emitters_.size() == 7; }
+
+TEST_F(WholeGameTest, EscapeOnTheFirstPlayFrameShowsThePlanThenEnterGoesBackToTheTitle) {
+  WritePack(TestEntries());
+  Options options;
+  options.frame_limit = 2000;
+  KeyBoard board;
+  int phase = 0;  // 0 menus, 1 Esc sent, 2 death screen seen
+  options.on_frame = [&](int64_t frame, const std::vector<int16_t>&) {
+    Game& game = TheGame();
+    const velkor::Sprite& screen = velkor::CurrentEngine()->backbuffer_;
+    std::set<int32_t> keys;
+    if (phase == 0) {
+      if (InPlay(game)) {
+        keys.insert(velkor::kKeyEscape);
+        phase = 1;
+      } else {
+        MenuKeys(frame, keys);
+      }
+    } else if (phase == 1) {
+      // The plan's top-right corner is the screen's: cell (c, r) shows at
+      // (c + 1920 - W, r + 1080 - H).
+      const int32_t dx = screen.Width() - game.plan_.Width();
+      const int32_t dy = screen.Height() - game.plan_.Height();
+      auto pixel = [&](int32_t column, int32_t row) {
+        return screen.Pixels()[(row + dy) * screen.Stride() + column + dx];
+      };
+      if (pixel(1400, 1604) == velkor::Rgba{255, 64, 64, 255}) {
+        if (pixel(1360, 1520).r != 255 || pixel(1360, 1520).g != 255) Verdict(3, "floor of the plan is not white");
+        if (pixel(1000, 1200).r != 0) Verdict(3, "wall of the plan is not black");
+        if (pixel(1400 + 6, 1604).g != 255) Verdict(3, "start mark larger than radius 5");
+        phase = 2;
+        keys.insert(velkor::kKeyEnter);
+      } else if (game.state_ != 1) {
+        Verdict(3, "the game went on after Esc");
+      }
+    } else if (phase == 2) {
+      if (game.emitters_.empty()) Verdict(0, "back at the title");
+      if (frame % 4 < 2) keys.insert(velkor::kKeyEnter);
+    }
+    return board.Change(keys);
+  };
+  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(0), "back at the title");
+}
+
+// Plays the story from state 1 to the win screen, then checks that the next
+// game starts clean.
+class RouteBot {
+ public:
+  std::vector<KeyEvent> operator()(int64_t frame, const std::vector<int16_t>& samples) {
+    Game& game = TheGame();
+    heard_ += samples.size();
+    std::set<int32_t> keys;
+    if (!InPlay(game)) {
+      if (won_) second_game_menus_ = true;
+      MenuKeys(frame, keys);
+      return board_.Change(keys);
+    }
+    if (won_ && second_game_menus_) CheckSecondGame(game);
+    if (game.state_ != last_state_) {
+      std::fprintf(stderr, "frame %lld: state %d\n", static_cast<long long>(frame), game.state_);
+      if (game.state_ == 3) state3_frame_ = frame;
+      last_state_ = game.state_;
+    }
+    if (game.state_ >= 2 && footprint_.column == 0) footprint_ = PlayerCell(game);
+    switch (game.state_) {
+      case 1:
+        Hunt(game, game.monsters_[0], frame, keys);
+        break;
+      case 2:
+        SteerTowards(game, game.monsters_[0].position, true, keys);
+        break;
+      case 3:
+        if (game.frozen_) {
+          keys.insert(velkor::kKeyEnter);  // skips quest voice 3
+        } else {
+          if (unfrozen_frame_ < 0) {
+            unfrozen_frame_ = frame;
+            std::fprintf(stderr, "frame %lld: free again\n", static_cast<long long>(frame));
+          }
+          if (!HuntNearest(game, 100.0f, frame, keys)) Pace(game, keys);
+        }
+        break;
+      case 4:
+        Pace(game, keys);
+        break;
+      case 5:
+      case 6:
+        if (!HuntNearest(game, 4.0f, frame, keys)) Travel(game, frame, keys);
+        break;
+      case 7:
+        won_ = true;
+        MenuKeys(frame, keys);
+        break;
+    }
+    return board_.Change(keys);
+  }
+
+  int64_t state3_frame_ = -1;
+  int64_t unfrozen_frame_ = -1;
+
+ private:
+  void Hunt(const Game& game, const Monster& monster, int64_t frame, std::set<int32_t>& keys) {
+    const float angle = AngleTo(game, monster.position);
+    SteerTowards(game, monster.position, false, keys);
+    if (std::fabs(angle) < 0.02f && frame % 6 == 0) keys.insert(velkor::kKeySpace);
+  }
+
+  bool HuntNearest(const Game& game, float range, int64_t frame, std::set<int32_t>& keys) {
+    const Monster* nearest = nullptr;
+    float best = range * range;
+    for (const Monster& monster : game.monsters_) {
+      if (monster.dead) continue;
+      const Vec3 d = monster.position - game.player_.position;
+      if (Dot(d, d) < best) {
+        best = Dot(d, d);
+        nearest = &monster;
+      }
+    }
+    if (nearest == nullptr) return false;
+    Hunt(game, *nearest, frame, keys);
+    return true;
+  }
+
+  // Walks to and fro across the room for footsteps.
+  void Pace(const Game& game, std::set<int32_t>& keys) {
+    const Vec3 a = CellToWorld(1420, 1600);
+    const Vec3 b = CellToWorld(1560, 1600);
+    const Vec3 to = pace_to_b_ ? b : a;
+    const Vec3 d = to - game.player_.position;
+    if (Dot(d, d) < 0.05f) pace_to_b_ = !pace_to_b_;
+    SteerTowards(game, to, true, keys);
+  }
+
+  // Towards the current target along the navigation field; stands still
+  // inside the trigger radius until the radio is quiet.
+  void Travel(const Game& game, int64_t frame, std::set<int32_t>& keys) {
+    const Cell player = PlayerCell(game);
+    const Cell target = game.current_target_;
+    const float dc = static_cast<float>(player.column - target.column);
+    const float dr = static_cast<float>(player.row - target.row);
+    if (std::sqrt(dc * dc + dr * dr) < 12.0f) return;
+    if (frame >= next_plan_ || game.current_target_ != planned_target_) {
+      waypoint_ = ChooseWaypoint(game.field_, player, game.player_.orientation);
+      if (waypoint_ == player) waypoint_ = target;
+      planned_target_ = game.current_target_;
+      next_plan_ = frame + 20;
+    }
+    SteerTowards(game, CellToWorld(waypoint_.column + 0.5f, waypoint_.row + 0.5f), true, keys);
+  }
+
+  void CheckSecondGame(const Game& game) {
+    if (game.state_ != 1) Verdict(3, "second game: state " + std::to_string(game.state_));
+    if (game.monsters_.size() != 1) Verdict(3, "second game: monsters " + std::to_string(game.monsters_.size()));
+    if (game.current_target_ != game.target_b_) Verdict(3, "second game: target is not B");
+    const velkor::Rgba mark = game.plan_.Pixels()[footprint_.row * game.plan_.Stride() + footprint_.column];
+    if (mark.g != 255) Verdict(3, "second game: footprints of the first game are still on the plan");
+    if (heard_ == 0) Verdict(3, "no sound was mixed");
+    Verdict(0, "won; second game clean");
+  }
+
+  KeyBoard board_;
+  int last_state_ = 0;
+  bool won_ = false;
+  bool second_game_menus_ = false;
+  bool pace_to_b_ = true;
+  Cell footprint_{0, 0};
+  Cell waypoint_;
+  Cell planned_target_{-1, -1};
+  int64_t next_plan_ = 0;
+  size_t heard_ = 0;
+};
+
+TEST_F(WholeGameTest, RouteThroughAllSevenStatesWinsAndTheNextGameStartsClean) {
+  WritePack(TestEntries());
+  Options options;
+  options.frame_limit = 40000;
+  options.seed = 12345;
+  options.trace_path = (directory_ / "trace.txt").string();
+  RouteBot bot;
+  options.on_frame = [&](int64_t frame, const std::vector<int16_t>& samples) {
+    std::vector<KeyEvent> events = bot(frame, samples);
+    if (bot.unfrozen_frame_ >= 0 && bot.state3_frame_ >= 0 && bot.unfrozen_frame_ - bot.state3_frame_ > 300) {
+      Verdict(3, "Enter did not cut quest voice 3 short");
+    }
+    return events;
+  };
+  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(0), "won; second game clean");
+}
+
+// Reaches the title, starts play and walks a little; Esc ends it.
+std::function<std::vector<KeyEvent>(int64_t, const std::vector<int16_t>&)> ShortGame() {
+  auto board = std::make_shared<KeyBoard>();
+  auto played = std::make_shared<int>(0);
+  return [board, played](int64_t frame, const std::vector<int16_t>&) {
+    std::set<int32_t> keys;
+    Game& game = TheGame();
+    if (!InPlay(game)) {
+      if (*played > 0) Verdict(0, "played and back at the title");
+      MenuKeys(frame, keys);
+    } else if (++*played < 40) {
+      keys.insert(velkor::kKeyUp);
+      if (*played == 20) keys.insert(velkor::kKeySpace);
+    } else {
+      keys.insert(velkor::kKeyEscape);
+      if (*played > 60) MenuKeys(frame, keys);
+    }
+    return board->Change(keys);
+  };
+}
+
+TEST_F(WholeGameTest, EveryPackEntryMissingInTurnStillReachesTheTitleAndPlays) {
+  const Entries& all = TestEntries();
+  ASSERT_EQ(all.size(), 189u);
+  for (size_t skip = 0; skip < all.size(); ++skip) {
+    if (all[skip].first == "data/level.tga") continue;  // required: covered below
+    Entries entries;
+    for (size_t i = 0; i < all.size(); ++i)
+      if (i != skip) entries.push_back(all[i]);
+    WritePack(entries);
+    Options options;
+    options.frame_limit = 600;
+    options.on_frame = ShortGame();
+    EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(0), "played and back at the title")
+        << "without " << all[skip].first;
+  }
+}
+
+TEST_F(WholeGameTest, MissingOrTooSmallLevelStopsStartUpWithAMessage) {
+  Entries entries;
+  for (const auto& entry : TestEntries())
+    if (entry.first != "data/level.tga") entries.push_back(entry);
+  WritePack(entries);
+  Options options;
+  options.frame_limit = 100;
+  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(1),
+              "Error in InitGame. The level image is 0 x 0");
+  entries.emplace_back("data/level.tga", MakeGreyTga(1757, 1605, [](int32_t, int32_t) { return true; }));
+  WritePack(entries);
+  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(1),
+              "Error in InitGame. The level image is 1757 x 1605");
+}
+
+TEST_F(WholeGameTest, EmptyPackFailsOnTheLevelButNeverCrashes) {
+  WritePack({});
+  Options options;
+  options.frame_limit = 100;
+  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(1), "Error in InitGame");
+}
+
+TEST_F(WholeGameTest, TruncatedPackIsFatalWithItsMessageInTheLog) {
+  Bytes pack = EncodePack(TestEntries());
+  pack.resize(pack.size() - 1);
+  WriteFile(directory_ / "data" / "ruvar.bor", pack);
+  Options options;
+  options.frame_limit = 100;
+  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(1),
+              "Error in ReadAssetPack. The pack is damaged, entry 188: the data runs past the end of the file");
+  EXPECT_NE(ReadText(directory_ / "log.txt").find("Error in ReadAssetPack"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace nevrin::testing
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
