@@ -37,8 +37,9 @@ TEST_F(PlayerTest, FootstepsComeAtOnceThenAtLeastHalfASecondApart) {
 }
 
 TEST_F(PlayerTest, WalkingIntoAWallMakesNoFootstepAndNoMove) {
-  const Cell cell = PlayerCell(game_);
-  FillRect(game_.level_, 0, cell.row - 1, 399, cell.row - 1, false);  // the row ahead
+  // Just inside the cell whose next row ahead is a wall.
+  game_.player_.position = CellToWorld(200.5f, 200.05f);
+  FillRect(game_.level_, 0, 199, 399, 199, false);
   game_.frame_start_ = 1.0;
   game_.steps_countdown_ = 3;
   for (int frame = 0; frame < 120; ++frame) WalkFrame(game_, true);
