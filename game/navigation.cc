@@ -1,7 +1,9 @@
 #include "game/navigation.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <numbers>
 
@@ -28,9 +30,12 @@ NavigationField BuildDistanceField(const Level& level, Cell target) {
   NavigationField field;
   field.width_ = level.width_;
   field.height_ = level.height_;
-  field.values_.resize(level.floor_.size());
-  for (size_t i = 0; i < level.floor_.size(); ++i) field.values_[i] = level.floor_[i] ? kUnreached : kWallValue;
-  if (!field.Contains(target.column, target.row)) return field;
+  const size_t cells = level.floor_.size();
+  field.values_.resize(cells);
+  if (!field.Contains(target.column, target.row)) {
+    for (size_t i = 0; i < cells; ++i) field.values_[i] = level.floor_[i] ? kUnreached : kWallValue;
+    return field;
+  }
 
   std::array<GridPoint, kFieldDirections> steps;
   for (int i = 0; i < kFieldDirections; ++i) {
@@ -39,19 +44,27 @@ NavigationField BuildDistanceField(const Level& level, Cell target) {
     steps[i] = {d.x, d.z};
   }
 
+  // Every value the build writes is a whole number of cells, so it runs on
+  // int32 (a quarter of the doubles' memory traffic) and converts at the end.
+  // A step is valid on any non-negative cell: floor, or the target itself.
+  constexpr int32_t kUnreachedCells = INT32_MAX;
+  constexpr int32_t kWallCells = -1;
   const int32_t width = field.width_;
-  double* values = field.values_.data();
-  auto value_at = [&](int32_t column, int32_t row) -> double& {
-    return values[static_cast<size_t>(row) * width + column];
+  const int32_t height = field.height_;
+  std::vector<int32_t> distance(cells);
+  for (size_t i = 0; i < cells; ++i) distance[i] = level.floor_[i] ? kUnreachedCells : kWallCells;
+  auto index = [width](int32_t column, int32_t row) { return static_cast<size_t>(row) * width + column; };
+  auto inside = [width, height](int32_t column, int32_t row) {
+    return column >= 0 && row >= 0 && column < width && row < height;
   };
 
-  value_at(target.column, target.row) = 0.0;
+  distance[index(target.column, target.row)] = 0;
   std::deque<Cell> queue;
   queue.push_back(target);
   while (!queue.empty()) {
     const Cell origin = queue.front();
     queue.pop_front();
-    const double o = value_at(origin.column, origin.row);
+    const int32_t o = distance[index(origin.column, origin.row)];
     for (const GridPoint& step : steps) {
       GridPoint p{static_cast<float>(origin.column), static_cast<float>(origin.row)};
       int valid = 0;
@@ -61,7 +74,7 @@ NavigationField BuildDistanceField(const Level& level, Cell target) {
         p.row += step.row;
         const int32_t column = Trunc(p.column);
         const int32_t row = Trunc(p.row);
-        if (!field.Contains(column, row) || value_at(column, row) < 0) {
+        if (!inside(column, row) || distance[index(column, row)] < 0) {
           stopped_by_invalid = true;
           break;
         }
@@ -73,12 +86,12 @@ NavigationField BuildDistanceField(const Level& level, Cell target) {
       if (n == 0) continue;
 
       // Stepping back in floats need not land exactly where the march was, so
-      // every write is guarded by the grid's bounds.
+      // every write is guarded: never outside the grid, never onto a wall.
       int32_t column = Trunc(p.column);
       int32_t row = Trunc(p.row);
-      if (field.Contains(column, row)) {
-        double& end = value_at(column, row);
-        if (end == kUnreached) {
+      if (inside(column, row)) {
+        int32_t& end = distance[index(column, row)];
+        if (end == kUnreachedCells) {
           end = o + n;
           queue.push_back({column, row});
         }
@@ -88,12 +101,15 @@ NavigationField BuildDistanceField(const Level& level, Cell target) {
         p.row -= step.row;
         column = Trunc(p.column);
         row = Trunc(p.row);
-        if (!field.Contains(column, row)) continue;
-        double& value = value_at(column, row);
-        const double candidate = o + s;
-        if (candidate < value) value = candidate;
+        if (!inside(column, row)) continue;
+        int32_t& value = distance[index(column, row)];
+        if (value >= 0 && o + s < value) value = o + s;
       }
     }
+  }
+  for (size_t i = 0; i < cells; ++i) {
+    const int32_t value = distance[i];
+    field.values_[i] = value == kUnreachedCells ? kUnreached : value < 0 ? kWallValue : static_cast<double>(value);
   }
   return field;
 }

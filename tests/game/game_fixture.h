@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/engine.h"
@@ -43,6 +44,19 @@ inline void EndPlays(const SoundBank& bank) {
   for (const velkor::Sound& sound : bank) EndPlays(sound);
 }
 
+inline NavigationField EuclideanField(const Level& level, Cell target) {
+  NavigationField field = MakeField(level.width_, level.height_, kWallValue);
+  for (int32_t row = 0; row < level.height_; ++row) {
+    for (int32_t column = 0; column < level.width_; ++column) {
+      if (!level.IsFloor({column, row})) continue;
+      const double dc = column - target.column;
+      const double dr = row - target.row;
+      SetValue(field, column, row, std::sqrt(dc * dc + dr * dr));
+    }
+  }
+  return field;
+}
+
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -72,9 +86,10 @@ class GameTest : public ::testing::Test {
     game_.plan_.Create(400, 400);
   }
 
-  // Field of the current level towards `target`, made the working one.
+  // A field of straight-line distances to `target` over the current level
+  // (what the built field approximates, at no build cost), made the working one.
   void UseTarget(Cell target) {
-    game_.field_b_ = BuildDistanceField(game_.level_, target);
+    game_.field_b_ = EuclideanField(game_.level_, target);
     game_.target_b_ = target;
     SetCurrentTarget(game_, target, game_.field_b_);
   }

@@ -14,8 +14,8 @@ class GameFlowTest : public GameTest {
     for (velkor::Rgba& pixel : game_.assets_.level_image_.storage_->pixels_) pixel = {255, 255, 255, 255};
     game_.target_a_ = {300, 300};
     game_.target_b_ = {200, 100};
-    game_.field_a_ = BuildDistanceField(game_.level_, game_.target_a_);
-    game_.field_b_ = BuildDistanceField(game_.level_, game_.target_b_);
+    game_.field_a_ = EuclideanField(game_.level_, game_.target_a_);
+    game_.field_b_ = EuclideanField(game_.level_, game_.target_b_);
     ResetGame(game_);
     SetUpGame(game_);
     game_.player_.position = CellCentre(200, 200);
