@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/bitmap_font.h"
 #include "engine/engine.h"
 #include "engine/file_io.h"
 #include "engine/gl_functions.h"

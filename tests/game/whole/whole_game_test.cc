@@ -138,7 +138,7 @@ class RouteBot {
       if (game.state_ == 3) state3_frame_ = frame;
       last_state_ = game.state_;
     }
-    if (game.state_ >= 2 && footprint_.column == 0) footprint_ = PlayerCell(game);
+    if (game.state_ >= 4 && footprint_.column == 0) RememberFootprint(game);
     switch (game.state_) {
       case 1:
         Hunt(game, game.monsters_[0], frame, keys);
@@ -225,7 +225,17 @@ class RouteBot {
     SteerTowards(game, CellToWorld(waypoint_.column + 0.5f, waypoint_.row + 0.5f), true, keys);
   }
 
+  // A footprint well away from the start mark.
+  void RememberFootprint(const Game& game) {
+    const Cell cell = PlayerCell(game);
+    const int32_t dc = cell.column - kStartCell.column;
+    const int32_t dr = cell.row - kStartCell.row;
+    const velkor::Rgba pixel = game.plan_.Pixels()[cell.row * game.plan_.Stride() + cell.column];
+    if (dc * dc + dr * dr > 15 * 15 && pixel == velkor::Rgba{255, 64, 64, 255}) footprint_ = cell;
+  }
+
   void CheckSecondGame(const Game& game) {
+    if (footprint_.column == 0) Verdict(3, "no footprint seen in the first game");
     if (game.state_ != 1) Verdict(3, "second game: state " + std::to_string(game.state_));
     if (game.monsters_.size() != 1) Verdict(3, "second game: monsters " + std::to_string(game.monsters_.size()));
     if (game.current_target_ != game.target_b_) Verdict(3, "second game: target is not B");
