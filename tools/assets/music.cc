@@ -104,18 +104,11 @@ StereoSignal MakeMusic() {
   AddPad(dry, n);
   AddDrone(dry, n, rng);
   AddBells(dry, n, rng);
-  ReverbSettings hall;
-  hall.room = 0.93;
-  hall.damping = 0.55;
-  hall.size = 1.6;
-  hall.wet = 0.45;
-  StereoSignal wet = Reverberate(dry, hall, 0.0);
+  StereoSignal wet = Reverberate(dry, {.room = 0.93, .damping = 0.55, .size = 1.6, .wet = 0.45}, 0.0);
   Biquad::HighPass(25, 0.7).Run(wet.left);
   Biquad::HighPass(25, 0.7).Run(wet.right);
   StereoSignal looped = MakeLoop(wet, kCrossfade);
-  const float peak = std::max(PeakOf(looped.left), PeakOf(looped.right));
-  Scale(looped.left, 0.7f / peak);
-  Scale(looped.right, 0.7f / peak);
+  NormalizePeak(looped, 0.7f);
   return looped;
 }
 

@@ -180,17 +180,9 @@ StereoSignal Briefing(const Signal& speech) {
     const double t = static_cast<double>(i) / kSampleRate;
     voice[i] += hiss.Process(rng.Noise()) * 0.012f + static_cast<float>(0.01 * std::sin(2 * kPi * 50 * t));
   }
-  ReverbSettings room;
-  room.room = 0.7;
-  room.damping = 0.5;
-  room.size = 0.8;
-  room.wet = 0.18;
-  StereoSignal out = Reverberate(voice, room, 1.0);
-  FadeEdges(out.left, 0.01, 0.5);
-  FadeEdges(out.right, 0.01, 0.5);
-  const float peak = std::max(PeakOf(out.left), PeakOf(out.right));
-  Scale(out.left, 0.85f / peak);
-  Scale(out.right, 0.85f / peak);
+  StereoSignal out = Reverberate(voice, {.room = 0.7, .damping = 0.5, .size = 0.8, .wet = 0.18}, 1.0);
+  FadeEdges(out, 0.01, 0.5);
+  NormalizePeak(out, 0.85f);
   return out;
 }
 

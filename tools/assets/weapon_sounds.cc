@@ -27,17 +27,9 @@ StereoSignal MakeShot(int variation) {
   for (int i = 0; i < 5; ++i) MixInto(early, s, Frames(taps[i] * rng.Range(0.9, 1.1)), 0.35f / (i + 1));
   Biquad::LowPass(2500, 0.7).Run(early);
   MixInto(s, early, 0);
-  ReverbSettings room;
-  room.room = 0.88;
-  room.damping = 0.45;
-  room.size = 1.3;
-  room.wet = 0.55;
-  StereoSignal out = Reverberate(s, room, 1.6);
-  FadeEdges(out.left, 0, 0.4);
-  FadeEdges(out.right, 0, 0.4);
-  const float peak = std::max(PeakOf(out.left), PeakOf(out.right));
-  Scale(out.left, kShotPeak / peak);
-  Scale(out.right, kShotPeak / peak);
+  StereoSignal out = Reverberate(s, {.room = 0.88, .damping = 0.45, .size = 1.3, .wet = 0.55}, 1.6);
+  FadeEdges(out, 0, 0.4);
+  NormalizePeak(out, kShotPeak);
   return out;
 }
 

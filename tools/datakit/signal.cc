@@ -67,6 +67,18 @@ void FadeEdges(Signal& signal, double fade_in_seconds, double fade_out_seconds) 
   for (size_t i = 0; i < out; ++i) signal[n - 1 - i] *= static_cast<float>(i) / out;
 }
 
+void FadeEdges(StereoSignal& signal, double fade_in_seconds, double fade_out_seconds) {
+  FadeEdges(signal.left, fade_in_seconds, fade_out_seconds);
+  FadeEdges(signal.right, fade_in_seconds, fade_out_seconds);
+}
+
+void NormalizePeak(StereoSignal& signal, float peak) {
+  const float current = std::max(PeakOf(signal.left), PeakOf(signal.right));
+  if (current <= 0) return;
+  Scale(signal.left, peak / current);
+  Scale(signal.right, peak / current);
+}
+
 Signal MakeLoop(const Signal& signal, double crossfade_seconds) {
   const size_t fade = std::min(Frames(crossfade_seconds), signal.size() / 2);
   const size_t length = signal.size() - fade;

@@ -73,6 +73,9 @@ float PeakOf(const Signal& signal);
 void Scale(Signal& signal, float gain);
 // Scales so the largest magnitude is `peak` (in full-scale units, 1 = 32767).
 void NormalizePeak(Signal& signal, float peak);
+void FadeEdges(StereoSignal& signal, double fade_in_seconds, double fade_out_seconds);
+// Scales both channels alike so the louder one peaks at `peak`.
+void NormalizePeak(StereoSignal& signal, float peak);
 // Mixes `source` into `target` from frame `at`, growing the target as needed.
 void MixInto(Signal& target, const Signal& source, size_t at, float gain = 1.0f);
 // Linear fades at both ends.
