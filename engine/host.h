@@ -70,7 +70,9 @@ class AudioDevice {
   virtual int Open(const AudioFormat& format, int buffer_count, int buffer_bytes) = 0;
   // Blocks until buffer `index` has been played and may be written again.
   virtual void WaitUntilDone(int index) = 0;
-  // Queues buffer `index`: buffer_bytes of interleaved 16-bit samples.
+  // Queues buffer `index`: buffer_bytes of interleaved 16-bit samples. The
+  // mixer leaves `samples` untouched until WaitUntilDone(index) returns again,
+  // so a device may play straight from it.
   virtual void Write(int index, const int16_t* samples) = 0;
   // Waits for queued buffers as the device needs, then releases it.
   virtual void Close() = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/log.h"
+#include "engine/sound_mixer.h"
 
 namespace velkor {
 
@@ -83,6 +84,18 @@ void WavWriter::Close() {
   WriteHeader();
   std::fclose(file_);
   file_ = nullptr;
+}
+
+void SteppedSoundOutput::AdvanceTo(double seconds) {
+  // Buffer b starts at b * 220 / 44100 s; integer frames keep long runs exact.
+  const double frames = seconds * kMixFramesPerSecond;
+  if (!(frames > 0)) return;
+  int16_t buffer[kMixSamples];
+  while (double(buffers_mixed_ * kMixFrames) < frames) {
+    MixSoundBuffer(buffer);
+    if (writer_) writer_->Append(buffer, kMixFrames);
+    ++buffers_mixed_;
+  }
 }
 
 int WavFileDevice::Open(const AudioFormat& format, int buffer_count, int buffer_bytes) {

@@ -39,6 +39,20 @@ class WavWriter {
   int64_t frames_since_flush_ = 0;
 };
 
+// Mixes the sound that a clock's time needs, without a mixer thread (the
+// headless host's virtual clock): AdvanceTo(t) mixes every 220-frame buffer
+// that starts before t and appends it to the writer, if any.
+class SteppedSoundOutput {
+ public:
+  explicit SteppedSoundOutput(WavWriter* writer = nullptr) : writer_(writer) {}
+  void AdvanceTo(double seconds);
+  int64_t BuffersMixed() const { return buffers_mixed_; }
+
+ private:
+  WavWriter* writer_;
+  int64_t buffers_mixed_ = 0;
+};
+
 // An AudioDevice that writes every buffer to a WAV file at once: buffers are
 // always done, so a mixer driving it runs as fast as it can mix.
 class WavFileDevice : public AudioDevice {

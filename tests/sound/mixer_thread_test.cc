@@ -122,6 +122,25 @@ TEST_F(MixerThread, WavWriterHeaderIsCurrentAfterFlush) {
                                             directory.File("no/such/dir.wav")});
 }
 
+TEST_F(MixerThread, SteppedOutputFollowsTheClock) {
+  test::TempDirectory directory(false);
+  WavWriter writer;
+  ASSERT_TRUE(writer.Open(directory.File("stepped.wav")));
+  SteppedSoundOutput output(&writer);
+  const Sound sound = test::PcmSound(300, 1000, 1000);
+  sound.Play(1.0f);
+  output.AdvanceTo(0.0);
+  EXPECT_EQ(output.BuffersMixed(), 0);
+  output.AdvanceTo(0.0125);  // buffers starting at frames 0, 220 and 440
+  EXPECT_EQ(output.BuffersMixed(), 3);
+  EXPECT_FALSE(sound.IsPlaying());
+  output.AdvanceTo(0.01);  // time never runs back
+  EXPECT_EQ(output.BuffersMixed(), 3);
+  output.AdvanceTo(1.0);
+  EXPECT_EQ(output.BuffersMixed(), 201);
+  EXPECT_EQ(writer.FramesWritten(), 201 * 220);
+}
+
 // The game thread floods the mixer with every kind of command while the mixer
 // thread mixes; run under ThreadSanitizer this checks the hand-over.
 TEST_F(MixerThread, CommandsWhileMixing) {
