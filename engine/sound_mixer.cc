@@ -89,7 +89,6 @@ SoundMixer& CurrentSoundMixer() {
 
 void StartSoundMixer() {
   if (g_mixer_started.exchange(true)) return;
-  CurrentSoundMixer().quit_.store(false);
   std::thread(SoundMixerThreadFunction).detach();
 }
 
