@@ -34,16 +34,21 @@ struct CopyCombine {
   }
 };
 
+// (x * wx + y * wy) >> 8 per colour channel with wx + wy = 255, alpha byte 0.
+// Red and blue share one multiplication: each lane's sum stays below 65536.
+inline uint32_t MixColours(uint32_t x, uint32_t wx, uint32_t y, uint32_t wy) {
+  const uint32_t red_blue = (((x & 0x00FF00FF) * wx + (y & 0x00FF00FF) * wy) >> 8) & 0x00FF00FF;
+  const uint32_t green = (((x >> 8) & 255) * wx + ((y >> 8) & 255) * wy) & 0x0000FF00;
+  return red_blue | green;
+}
+
 struct AlphaCombine {
   template <bool kFast>
   static uint32_t Apply(uint32_t s, uint32_t d, uint32_t /*k_colour*/) {
     const uint32_t a = s >> 24;
     if (a == 255) return s;
     if (a == 0) return d;
-    const uint32_t k = 255 - a;
-    const uint32_t red_blue = (((d & 0x00FF00FF) * k + (s & 0x00FF00FF) * a) >> 8) & 0x00FF00FF;
-    const uint32_t green = (((d >> 8) & 255) * k + ((s >> 8) & 255) * a) & 0x0000FF00;
-    return red_blue | green;
+    return MixColours(d, 255 - a, s, a);
   }
 };
 
@@ -86,10 +91,7 @@ struct SolidCombine {
     const uint32_t a = (((k_colour >> 24) + 1) * (s >> 24)) >> 8;
     if (a == 255) return k_colour;
     if (a == 0) return d;
-    const uint32_t k = 255 - a;
-    const uint32_t red_blue = (((k_colour & 0x00FF00FF) * a + (d & 0x00FF00FF) * k) >> 8) & 0x00FF00FF;
-    const uint32_t green = (((k_colour >> 8) & 255) * a + ((d >> 8) & 255) * k) & 0x0000FF00;
-    return red_blue | green;
+    return MixColours(k_colour, a, d, 255 - a);
   }
 };
 
