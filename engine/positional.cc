@@ -33,11 +33,17 @@ void ComputeEars(Listener& listener) {
   }
 }
 
-void MixPositional(SoundTask& entry, const Listener& listener, int ear_index, float* channel, int count) {
-  const Ear& ear = listener.ears[ear_index];
-  EarState& state = entry.ears[ear_index];
-  const Vec3 source = entry.transform.position;
+namespace {
 
+// What one ear makes of a source, computed once per buffer.
+struct EarMix {
+  float a, keep, gain;
+  double target;
+};
+
+EarMix ComputeEarMix(const SoundTask& entry, const Listener& listener, int ear_index) {
+  const Ear& ear = listener.ears[ear_index];
+  const Vec3 source = entry.transform.position;
   const Vec3 v = source - ear.position;
   const float d2 = Dot(v, v);
   const float dist = std::sqrt(d2);
@@ -46,11 +52,57 @@ void MixPositional(SoundTask& entry, const Listener& listener, int ear_index, fl
   const float c = Dot(u, ear.facing);
   const float g = c > 0 ? 0.43f + c * 0.57f : 0.43f + c * 0.046755787f;
   const float a = c > 0 ? 1.0f : 1.0f + 0.9f * c;
-  const float keep = 1.0f - a;
-  const float gain = g * entry.volume / std::max(dist, 0.1f);
   const Vec3 to_centre = listener.transform.position - source;
   const float centre_distance = std::max(std::sqrt(Dot(to_centre, to_centre)) - listener.head_radius, 0.0f);
-  const double target = double(std::max(dist - centre_distance, 0.0f)) * kSecondsPerUnit;
+  return {a, 1.0f - a, g * entry.volume / std::max(dist, 0.1f),
+          double(std::max(dist - centre_distance, 0.0f)) * kSecondsPerUnit};
+}
+
+}  // namespace
+
+void MixPositionalBothEars(SoundTask& entry, const Listener& listener, float* mix, int count) {
+  const SoundInstance* instance = entry.sound.instance_.get();
+  const int16_t* samples = instance ? instance->GetWavData() : nullptr;
+  const int64_t frames = samples ? instance->FrameCount() : 0;
+  const EarMix left = ComputeEarMix(entry, listener, 0);
+  const EarMix right = ComputeEarMix(entry, listener, 1);
+  EarState& ls = entry.ears[0];
+  EarState& rs = entry.ears[1];
+  // The common case: both delays settled and every frame of the buffer inside
+  // the data for both ears (the index never falls as k grows). Then the two
+  // filters run side by side, each exactly as on its own.
+  auto inside = [&](const EarState& state, int k) {
+    const double x = ((state.time + k * kFrameSeconds) - state.delay) * 44100.0;
+    return x > -1.0 && x < double(frames);
+  };
+  const bool fused = frames > 0 && count > 0 && ls.delay == left.target && rs.delay == right.target &&
+                     inside(ls, 0) && inside(ls, count - 1) && inside(rs, 0) && inside(rs, count - 1);
+  if (!fused) {
+    MixPositional(entry, listener, 0, mix, count);
+    MixPositional(entry, listener, 1, mix + 1, count);
+    return;
+  }
+  float lf = ls.filter, rf = rs.filter;
+  for (int k = 0; k < count; ++k) {
+    const int64_t li = int64_t(((ls.time + k * kFrameSeconds) - ls.delay) * 44100.0);
+    const int64_t ri = int64_t(((rs.time + k * kFrameSeconds) - rs.delay) * 44100.0);
+    lf = samples[li * 2] * left.a + lf * left.keep;
+    rf = samples[ri * 2] * right.a + rf * right.keep;
+    mix[k * 2] += lf * left.gain;
+    mix[k * 2 + 1] += rf * right.gain;
+  }
+  ls.filter = lf;
+  rs.filter = rf;
+  ls.time += count * kFrameSeconds;
+  rs.time += count * kFrameSeconds;
+}
+
+void MixPositional(SoundTask& entry, const Listener& listener, int ear_index, float* channel, int count) {
+  EarState& state = entry.ears[ear_index];
+
+  const EarMix mix = ComputeEarMix(entry, listener, ear_index);
+  const float a = mix.a, keep = mix.keep, gain = mix.gain;
+  const double target = mix.target;
 
   const SoundInstance* instance = entry.sound.instance_.get();
   const int16_t* samples = instance ? instance->GetWavData() : nullptr;

@@ -35,5 +35,8 @@ void ComputeEars(Listener& listener);
 // Adds `count` frames of ear `ear` of a positional play into every second
 // float starting at `channel` and advances that ear's state.
 void MixPositional(SoundTask& entry, const Listener& listener, int ear, float* channel, int count);
+// Both ears into interleaved left/right floats: the same result as ear 0 into
+// mix and ear 1 into mix + 1, faster once the delays have settled.
+void MixPositionalBothEars(SoundTask& entry, const Listener& listener, float* mix, int count);
 
 }  // namespace velkor

@@ -120,8 +120,7 @@ void MixSoundBuffer(int16_t* out) {
     SoundTask& entry = playing[i];
     bool ended;
     if (entry.positional) {
-      MixPositional(entry, mixer.listener_, 0, mix, kMixFrames);
-      MixPositional(entry, mixer.listener_, 1, mix + 1, kMixFrames);
+      MixPositionalBothEars(entry, mixer.listener_, mix, kMixFrames);
       const SoundInstance* instance = entry.sound.instance_.get();
       const double frames = double(instance ? instance->FrameCount() : 0);
       ended = entry.ears[0].time * kMixFramesPerSecond >= frames &&

@@ -201,21 +201,27 @@ TEST_F(Positional, MatchesTheFormulasExactly) {
     fast.volume = volume(random);
     fast.positional = true;
     fast.transform.position = {coordinate(random), coordinate(random), coordinate(random)};
-    SoundTask slow = fast;
+    SoundTask slow = fast, both = fast;
     for (int buffer = 0; buffer < 16; ++buffer) {
       if (buffer % 5 == 4) {  // the source jumps: the delay glides again
-        fast.transform.position = slow.transform.position =
+        fast.transform.position = slow.transform.position = both.transform.position =
             listener.transform.position + Vec3{unit(random), 0, unit(random)} * (scene % 2 ? 0.05f : 8.0f);
       }
-      float a[440] = {}, b[440] = {};
+      float a[440] = {}, b[440] = {}, c[440] = {};
+      MixPositionalBothEars(both, listener, c, 220);
       for (int ear : {0, 1}) {
         MixPositional(fast, listener, ear, a + ear, 220);
         ReferenceMixPositional(slow, listener, ear, b + ear, 220);
-        ASSERT_EQ(fast.ears[ear].time, slow.ears[ear].time);
-        ASSERT_EQ(fast.ears[ear].delay, slow.ears[ear].delay);
-        ASSERT_EQ(fast.ears[ear].filter, slow.ears[ear].filter);
+        for (const SoundTask* mixed : {&fast, &both}) {
+          ASSERT_EQ(mixed->ears[ear].time, slow.ears[ear].time);
+          ASSERT_EQ(mixed->ears[ear].delay, slow.ears[ear].delay);
+          ASSERT_EQ(mixed->ears[ear].filter, slow.ears[ear].filter);
+        }
       }
-      for (int k = 0; k < 440; ++k) ASSERT_EQ(a[k], b[k]) << "buffer " << buffer << " sample " << k;
+      for (int k = 0; k < 440; ++k) {
+        ASSERT_EQ(a[k], b[k]) << "buffer " << buffer << " sample " << k;
+        ASSERT_EQ(c[k], b[k]) << "both ears, buffer " << buffer << " sample " << k;
+      }
     }
   }
 }
