@@ -8,6 +8,8 @@
 
 #include "data/game_data.h"
 #include "engine/sprite.h"
+#include "game/level.h"
+#include "game/navigation.h"
 
 namespace nevrin::test {
 namespace {
@@ -84,6 +86,22 @@ TEST_F(GameLevel, TheRouteOffersLongStraightRuns) {
       open += clear;
     }
     EXPECT_GE(open, 512 / 20) << "from (" << from.column << ", " << from.row << ")";
+  }
+}
+
+// The radio leads by the game's own fields: target B's must reach the start,
+// target A's must reach target B's cell.
+TEST_F(GameLevel, TheGameFieldsLeadFromTheStartToBAndFromBToA) {
+  const nevrin::Level level = nevrin::BuildLevel(level_);
+  const nevrin::Cell start = nevrin::kStartCell;
+  const nevrin::Cell target_b = nevrin::TargetBCell(level), target_a = nevrin::TargetACell(level);
+  const nevrin::NavigationField field_b = nevrin::BuildDistanceField(level, target_b);
+  EXPECT_TRUE(field_b.IsReachable(start));
+  const nevrin::NavigationField field_a = nevrin::BuildDistanceField(level, target_a);
+  EXPECT_TRUE(field_a.IsReachable(target_b));
+  // Every fixed place the game uses on the way is reachable too.
+  for (const Cell& place : kFixedPlaces) {
+    EXPECT_TRUE(field_b.IsReachable({place.column, place.row})) << place.column << ", " << place.row;
   }
 }
 
