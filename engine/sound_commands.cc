@@ -26,24 +26,26 @@ void Issue(SoundTask* task) {
 
 void SetSoundCommandObserver(SoundCommandObserver observer) { g_sound_command_observer.store(observer); }
 
-void Sound::Play(float volume) const {
-  if (!instance_) return;
+// A play of this sound: counted at once, so IsPlaying is true from here on.
+static SoundTask* TakePlayTask(const Sound& sound, float volume) {
   SoundTask* task = TakeTask();
-  task->sound = *this;
+  task->sound = sound;
   task->volume = volume;
   task->position = 0;
-  instance_->play_count_.fetch_add(1);
+  sound.instance_->play_count_.fetch_add(1);
+  return task;
+}
+
+void Sound::Play(float volume) const {
+  if (!instance_) return;
+  SoundTask* task = TakePlayTask(*this, volume);
   task->action = kSoundActionPlay;
   Issue(task);
 }
 
 void Sound::PlayAt(float volume, Vec3 position) const {
   if (!instance_) return;
-  SoundTask* task = TakeTask();
-  task->sound = *this;
-  task->volume = volume;
-  task->position = 0;
-  instance_->play_count_.fetch_add(1);
+  SoundTask* task = TakePlayTask(*this, volume);
   task->positional = true;
   task->transform.position = position;
   task->action = kSoundActionPlayAt;
