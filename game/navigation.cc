@@ -45,20 +45,36 @@ NavigationField BuildDistanceField(const Level& level, Cell target) {
   }
 
   // Every value the build writes is a whole number of cells, so it runs on
-  // int32 (a quarter of the doubles' memory traffic) and converts at the end.
-  // A step is valid on any non-negative cell: floor, or the target itself.
+  // int32 and converts at the end. The grids carry a border of one wall cell:
+  // a march leaves the grid by at most one cell before it stops, and stepping
+  // back in floats lands next to where the march was, so no index needs a
+  // bounds check. The march itself reads a byte mask of the valid cells
+  // (floor, or the target whatever its pixel); walls never change, so the
+  // mask stays exact while the distances fall.
   constexpr int32_t kUnreachedCells = INT32_MAX;
   constexpr int32_t kWallCells = -1;
   const int32_t width = field.width_;
   const int32_t height = field.height_;
-  std::vector<int32_t> distance(cells);
-  for (size_t i = 0; i < cells; ++i) distance[i] = level.floor_[i] ? kUnreachedCells : kWallCells;
-  auto index = [width](int32_t column, int32_t row) { return static_cast<size_t>(row) * width + column; };
-  auto inside = [width, height](int32_t column, int32_t row) {
-    return column >= 0 && row >= 0 && column < width && row < height;
+  const int32_t stride = width + 2;
+  const size_t padded_cells = static_cast<size_t>(stride) * (height + 2);
+  std::vector<int32_t> distance(padded_cells, kWallCells);
+  std::vector<uint8_t> valid_mask(padded_cells, 0);
+  // Index of (column, row) for -1 <= column <= width, -1 <= row <= height.
+  auto index = [stride](int32_t column, int32_t row) {
+    return static_cast<size_t>(row + 1) * stride + static_cast<size_t>(column + 1);
   };
-
+  for (int32_t row = 0; row < height; ++row) {
+    const uint8_t* floor = level.floor_.data() + static_cast<size_t>(row) * width;
+    const size_t base = index(0, row);
+    for (int32_t column = 0; column < width; ++column) {
+      if (!floor[column]) continue;
+      distance[base + column] = kUnreachedCells;
+      valid_mask[base + column] = 1;
+    }
+  }
   distance[index(target.column, target.row)] = 0;
+  valid_mask[index(target.column, target.row)] = 1;
+
   std::deque<Cell> queue;
   queue.push_back(target);
   while (!queue.empty()) {
@@ -72,9 +88,7 @@ NavigationField BuildDistanceField(const Level& level, Cell target) {
       while (valid < kRayValidSteps) {
         p.column += step.column;
         p.row += step.row;
-        const int32_t column = Trunc(p.column);
-        const int32_t row = Trunc(p.row);
-        if (!inside(column, row) || distance[index(column, row)] < 0) {
+        if (!valid_mask[index(Trunc(p.column), Trunc(p.row))]) {
           stopped_by_invalid = true;
           break;
         }
@@ -85,31 +99,27 @@ NavigationField BuildDistanceField(const Level& level, Cell target) {
       const int n = stopped_by_invalid ? valid : kRayValidSteps - 1;
       if (n == 0) continue;
 
-      // Stepping back in floats need not land exactly where the march was, so
-      // every write is guarded: never outside the grid, never onto a wall.
-      int32_t column = Trunc(p.column);
-      int32_t row = Trunc(p.row);
-      if (inside(column, row)) {
-        int32_t& end = distance[index(column, row)];
-        if (end == kUnreachedCells) {
-          end = o + n;
-          queue.push_back({column, row});
-        }
+      // The border and the walls hold -1: never reached, never lowered.
+      int32_t& end = distance[index(Trunc(p.column), Trunc(p.row))];
+      if (end == kUnreachedCells) {
+        end = o + n;
+        queue.push_back({Trunc(p.column), Trunc(p.row)});
       }
       for (int s = n - 1; s >= 1; --s) {
         p.column -= step.column;
         p.row -= step.row;
-        column = Trunc(p.column);
-        row = Trunc(p.row);
-        if (!inside(column, row)) continue;
-        int32_t& value = distance[index(column, row)];
+        int32_t& value = distance[index(Trunc(p.column), Trunc(p.row))];
         if (value >= 0 && o + s < value) value = o + s;
       }
     }
   }
-  for (size_t i = 0; i < cells; ++i) {
-    const int32_t value = distance[i];
-    field.values_[i] = value == kUnreachedCells ? kUnreached : value < 0 ? kWallValue : static_cast<double>(value);
+  for (int32_t row = 0; row < height; ++row) {
+    const size_t base = index(0, row);
+    double* out = field.values_.data() + static_cast<size_t>(row) * width;
+    for (int32_t column = 0; column < width; ++column) {
+      const int32_t value = distance[base + column];
+      out[column] = value == kUnreachedCells ? kUnreached : value < 0 ? kWallValue : static_cast<double>(value);
+    }
   }
   return field;
 }

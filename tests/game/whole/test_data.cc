@@ -151,14 +151,21 @@ bool IsTestLevelFloor(int32_t column, int32_t row) {
   return room || corridor;
 }
 
-std::vector<std::pair<std::string, Bytes>> MakeTestPackEntries() {
+bool IsCorridorLevelFloor(int32_t column, int32_t row) {
+  const bool along_start = column >= 1390 && column <= 1780 && row >= 1600 && row <= 1608;
+  const bool down_to_a = column >= 1752 && column <= 1760 && row >= 650 && row <= 1608;
+  const bool up_to_b = column >= 1623 && column <= 1631 && row >= 1600 && row <= 1635;
+  return along_start || down_to_a || up_to_b;
+}
+
+std::vector<std::pair<std::string, Bytes>> MakeTestPackEntries(bool corridors) {
   std::vector<std::pair<std::string, Bytes>> entries;
   entries.emplace_back("data/music.ogg", MakeOgg(3.0, 220));
   entries.emplace_back("data/headphones.tga", MakeGreyTga(40, 30, [](int32_t, int32_t) { return true; }));
   entries.emplace_back("data/intro.ogg", MakeOgg(1.0, 330));
   entries.emplace_back("data/push_1.wav", MakeWav(0.05, 1000));
   entries.emplace_back("data/push_2.wav", MakeWav(0.05, 1200));
-  entries.emplace_back("data/level.tga", MakeGreyTga(kTestLevelWidth, kTestLevelHeight, IsTestLevelFloor));
+  entries.emplace_back("data/level.tga", MakeGreyTga(kTestLevelWidth, kTestLevelHeight, corridors ? IsCorridorLevelFloor : IsTestLevelFloor));
   struct Bank {
     const char* pattern;
     int count;

@@ -22,9 +22,11 @@ Bytes MakeOgg(double seconds, double frequency);
 // Grey-scale RLE TGA; `floor(column, row)` with row 0 at the bottom.
 Bytes MakeGreyTga(int32_t width, int32_t height, bool (*floor)(int32_t column, int32_t row));
 bool IsTestLevelFloor(int32_t column, int32_t row);
+// Narrow corridors only: the navigation fields build in a moment.
+bool IsCorridorLevelFloor(int32_t column, int32_t row);
 
 // All 189 entries, by name, in the order the game loads them.
-std::vector<std::pair<std::string, Bytes>> MakeTestPackEntries();
+std::vector<std::pair<std::string, Bytes>> MakeTestPackEntries(bool corridors = false);
 Bytes EncodePack(const std::vector<std::pair<std::string, Bytes>>& entries);
 
 // Writes data/velkor_one_bmf.fnt and its page image under `directory`.

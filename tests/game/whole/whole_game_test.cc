@@ -296,7 +296,7 @@ std::function<std::vector<KeyEvent>(int64_t, const std::vector<int16_t>&)> Short
 }
 
 TEST_F(WholeGameTest, EveryPackEntryMissingInTurnStillReachesTheTitleAndPlays) {
-  const Entries& all = TestEntries();
+  static const Entries all = MakeTestPackEntries(true);
   ASSERT_EQ(all.size(), 189u);
   for (size_t skip = 0; skip < all.size(); ++skip) {
     if (all[skip].first == "data/level.tga") continue;  // required: covered below
@@ -305,7 +305,7 @@ TEST_F(WholeGameTest, EveryPackEntryMissingInTurnStillReachesTheTitleAndPlays) {
       if (i != skip) entries.push_back(all[i]);
     WritePack(entries);
     Options options;
-    options.frame_limit = 600;
+    options.frame_limit = 300;
     options.on_frame = ShortGame();
     EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(0), "played and back at the title")
         << "without " << all[skip].first;
