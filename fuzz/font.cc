@@ -23,12 +23,13 @@ void WriteBytes(const std::filesystem::path& path, const uint8_t* data, size_t s
   file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-// A private directory for the files of one run, in memory where possible.
+// A private directory for the files of this process under TMPDIR. libFuzzer
+// may end the process without running atexit handlers, so the smoke script
+// points TMPDIR at a directory it removes itself.
 const std::filesystem::path& WorkDirectory() {
   static const std::filesystem::path directory = [] {
-    const std::filesystem::path root =
-        std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::filesystem::path path = root / ("velkor_fuzz_font_" + std::to_string(getpid()));
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("velkor_fuzz_font_" + std::to_string(getpid()));
     std::filesystem::create_directories(path);
     std::atexit([] { std::filesystem::remove_all(WorkDirectory()); });
     return path;

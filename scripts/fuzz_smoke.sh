@@ -17,6 +17,7 @@ cmake --build --preset fuzz
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+export TMPDIR="$work"  # scratch files of the targets
 artifacts="$root/build/fuzz/artifacts"
 mkdir -p "$artifacts"
 found=0
