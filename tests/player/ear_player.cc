@@ -14,12 +14,13 @@ enum Held { kHeldUp, kHeldLeft, kHeldRight, kHeldSpace, kHeldEnter, kHeldCount }
 constexpr int32_t kKeyOf[kHeldCount] = {velkor::kKeyUp, velkor::kKeyLeft, velkor::kKeyRight, velkor::kKeySpace,
                                         velkor::kKeyEnter};
 
-constexpr int kEarWindow = 4096;
-constexpr size_t kKeptSamples = 16384;
+constexpr size_t kKeptSamples = 3 * 44100;  // longer than the growl search lags behind
+constexpr int kOpeningFrames = 32768;        // of a growl, used to locate it
 constexpr double kWalkSpeed = 1.11;     // units per second
 constexpr double kTurnSpeed = 90.0;     // degrees per second
-constexpr double kSettleSeconds = 0.15; // the analysis window holds only audio after a turn
-constexpr double kGrowlMemory = 2.5;    // a monster growls again as soon as its growl ends
+constexpr double kGrowlMemory = 3.5;    // a growl is heard up to 1.5 s after it began, and lasts up to 2.7 s
+constexpr double kMaxLeadFrames = 0.18 / 343.0 * 44100.0;  // a source straight to one side
+constexpr int kBurstFrames = 256;       // energy is followed in 5.8 ms steps
 constexpr double kFootstepGap = 0.85;   // footsteps come every ~0.5 s while walking
 
 double Degrees(double radians) { return radians * 180.0 / M_PI; }
@@ -44,28 +45,27 @@ struct Learned {
 // What each recording means, as a person learns it; long voice lines are
 // recognised by their opening.
 constexpr Learned kLearned[] = {
-    {kQuest, "data/nevrin_quest_%d.ogg", 8, false, 0.70f, 100},
+    {kQuest, "data/nevrin_quest_%d.ogg", 8, false, 0.60f, 100},
     {kDirection, "data/zavize_h_%d.wav", 12, false, 0.70f, 1 << 30},
     {kDistance, "data/zavize_d_%d_1.wav", 31, false, 0.70f, 1 << 30},
     {kStop, "data/zavize_stop_%d.wav", 3, false, 0.70f, 1 << 30},
-    {kDeath, "data/monster_0_death_%d.wav", 6, true, 0.65f, 26},
-    {kGrowl, "data/monster_0_%d.wav", 4, true, 0.60f, 30},
-    {kFootstep, "data/concrete_walk_%d.wav", 25, false, 0.70f, 1 << 30},
-    {kFootstep, "data/wet_walk_%d.wav", 25, false, 0.70f, 1 << 30},
-    {kFootstep, "data/shallow_walk_%d.wav", 25, false, 0.70f, 1 << 30},
-    {kFootstep, "data/deep_walk_%d.wav", 25, false, 0.70f, 1 << 30},
     {kShot, "data/shot_%d.wav", 3, false, 0.70f, 1 << 30},
 };
+
+// Level difference between the ears, in dB, for a source `degrees` to the
+// left: each ear faces 60 degrees off straight ahead and hears best along
+// its facing.
+double ExpectedLevelDb(double degrees) {
+  auto gain = [](double cosine) { return cosine > 0 ? 0.43 + 0.57 * cosine : 0.43 + 0.046755787 * cosine; };
+  const double left = gain(std::cos(Radians(degrees - 60.0)));
+  const double right = gain(std::cos(Radians(degrees + 60.0)));
+  return 20.0 * std::log10(left / right);
+}
 
 std::string NameOf(const char* pattern, int i) {
   char name[128];
   std::snprintf(name, sizeof name, pattern, i);
   return name;
-}
-
-void AddPower(std::vector<float>& sum, const std::vector<float>& power, float scale) {
-  if (sum.empty()) sum.assign(power.size(), 0.0f);
-  for (size_t i = 0; i < power.size(); ++i) sum[i] += scale * power[i];
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ std::unique_ptr<EarPlayer> EarPlayer::Create(SoundPack& pack, std::string* error
       const std::string name = NameOf(learned.pattern, i);
       const Recording* recording = pack.Find(name);
       if (!recording) {
-        if (learned.group == kDirection || learned.group == kStop || learned.group == kGrowl) {
+        if (learned.group == kDirection || learned.group == kStop) {
           *error = "the pack lacks " + name;
           return nullptr;
         }
@@ -97,30 +97,25 @@ std::unique_ptr<EarPlayer> EarPlayer::Create(SoundPack& pack, std::string* error
     if (learned.group == kFootstep) footstep_base += learned.count;
   }
 
-  // The growl's frequencies against everything else that sounds while a
-  // monster is hunted: the ambient sources, the shot and the casing.
-  std::vector<float> growl, others;
+  // Monsters are positional: each ear hears a delayed copy of the recording's
+  // left channel, so they are found by waveform, stretch by stretch.
   for (int i = 0; i < 4; ++i) {
-    if (const Recording* r = pack.Find(NameOf("data/monster_0_%d.wav", i))) {
-      AddPower(growl, PowerSpectrum(r->left, kEarWindow), 1.0f);
+    const Recording* r = pack.Find(NameOf("data/monster_0_%d.wav", i));
+    if (!r) {
+      *error = "the pack lacks " + NameOf("data/monster_0_%d.wav", i);
+      return nullptr;
+    }
+    for (WaveformMatcher& ear : player->waveforms_) ear.Add(kGrowl, i, r->left, 0.35f);
+    const size_t begin = SoundSpan(r->left).first;
+    const size_t end = std::min(r->left.size(), begin + kOpeningFrames);
+    player->growl_openings_[i].assign(r->left.begin() + begin, r->left.begin() + end);
+  }
+  for (int i = 0; i < 6; ++i) {
+    if (const Recording* r = pack.Find(NameOf("data/monster_0_death_%d.wav", i))) {
+      for (WaveformMatcher& ear : player->waveforms_) ear.Add(kDeath, i, r->left, 0.35f);
     }
   }
-  const float ambient_volume[7] = {2, 2, 4, 3, 2, 2, 2};
-  for (int i = 0; i < 7; ++i) {
-    if (const Recording* r = pack.Find(NameOf("data/ambient_%d.wav", i))) {
-      AddPower(others, PowerSpectrum(r->left, kEarWindow), ambient_volume[i]);
-    }
-  }
-  for (int i = 0; i < 3; ++i) {
-    if (const Recording* r = pack.Find(NameOf("data/shot_%d.wav", i))) {
-      AddPower(others, PowerSpectrum(r->Mono(), kEarWindow), 0.3f);
-    }
-  }
-  if (growl.empty()) {
-    *error = "the pack has no growl";
-    return nullptr;
-  }
-  player->interaural_ = std::make_unique<InterauralEstimator>(kEarWindow, ContrastWeights(growl, others));
+
   return player;
 }
 
@@ -168,20 +163,38 @@ std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) 
     right_.push_back(r);
     mono[i] = 0.5f * (l + r);
   }
+  samples_heard_ += static_cast<int64_t>(frames);
   if (left_.size() > kKeptSamples) {
     const size_t drop = left_.size() - kKeptSamples;
     left_.erase(left_.begin(), left_.begin() + drop);
     right_.erase(right_.begin(), right_.begin() + drop);
+  }
+  // Footsteps are played loud and short: a burst well over the floor of
+  // what is otherwise heard.
+  for (size_t i = 0; i < frames; ++i) {
+    burst_energy_ += static_cast<double>(mono[i]) * mono[i];
+    if (++burst_count_ < kBurstFrames) continue;
+    const double energy = burst_energy_ / kBurstFrames;
+    burst_energy_ = 0;
+    burst_count_ = 0;
+    const double sample_time = static_cast<double>(samples_heard_ - static_cast<int64_t>(frames - i)) / kSampleRate;
+    if (energy > 6.0 * background_energy_ && energy > 4.0 * last_burst_energy_ && sample_time - last_shot_ > 1.0) {
+      last_footstep_ = sample_time;
+    }
+    last_burst_energy_ = energy;
+    // The floor follows quiet stretches quickly and loud ones slowly.
+    background_energy_ += (energy < background_energy_ ? 0.2 : 0.01) * (energy - background_energy_);
   }
   std::vector<FeatureFrame> features;
   extractor_.Push(mono.data(), mono.size(), features);
   std::vector<Detection> detections;
   for (const FeatureFrame& f : features) matcher_.Push(f, detections);
   Hear(detections);
-  // Where sounds come from matters only while a monster is about.
-  if ((GrowlHeard() || aim_ != Aim::kIdle) && left_.size() >= static_cast<size_t>(kEarWindow)) {
-    ears_ = interaural_->Analyse(left_.data() + left_.size() - kEarWindow, right_.data() + right_.size() - kEarWindow);
-  }
+  std::vector<WaveformHit> hits;
+  waveforms_[0].Push(left_.data() + left_.size() - frames, frames, hits);
+  waveforms_[1].Push(right_.data() + right_.size() - frames, frames, hits);
+  HearWaveforms(hits);
+
 
   // Acting.
   std::fill(std::begin(want_), std::end(want_), false);
@@ -275,16 +288,46 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
       case kGrowl:
         last_growl_ = now_;
         break;
-      case kFootstep:
-        last_footstep_ = now_;
-        break;
       default:
         break;
     }
   }
 }
 
+void EarPlayer::HearWaveforms(const std::vector<WaveformHit>& hits) {
+  for (const WaveformHit& hit : hits) {
+    if (hit.group == kGrowl) {
+      if (hit.start_seconds < last_kill_) continue;  // heard before the kill
+      last_growl_ = now_;
+      last_growl_start_ = std::max(last_growl_start_, hit.start_seconds);
+      // Where it comes from, if the head stood still while it was heard
+      // (the same growl is found in both ears: locate it once).
+      if (hit.start_seconds < fix_start_ + 0.3) continue;
+      const int64_t first_kept = samples_heard_ - static_cast<int64_t>(left_.size());
+      const int64_t near = static_cast<int64_t>(std::lround(hit.start_seconds * kSampleRate)) - first_kept;
+      const EarFix fix = LocateInEars(left_, right_, near, growl_openings_[hit.index], 30, 30);
+      if (!fix.found || fix.quality < 0.25f) continue;
+      fix_ = fix;
+      fix_start_ = hit.start_seconds;
+      fix_used_ = false;
+    } else if (hit.group == kDeath) {
+      if (now_ - last_death_ > 0.5) {
+        char text[96];
+        std::snprintf(text, sizeof text, "heard a monster die (%.2f)", hit.score);
+        Note(text);
+      }
+      last_death_ = now_;
+    }
+  }
+}
+
 void EarPlayer::StartTurn(double degrees) {
+  if (verbose_) {
+    char text[160];
+    std::snprintf(text, sizeof text, "turn %.1f (lead %d, level %.2f dB, quality %.2f, yaw %.1f)", degrees, fix_.lead,
+                  fix_.level_db, fix_.quality, yaw_);
+    Note(text);
+  }
   const double per_frame = kTurnSpeed * frame_seconds_;
   turn_frames_left_ = static_cast<int>(std::lround(std::fabs(degrees) / per_frame));
   turn_direction_ = degrees >= 0 ? 1 : -1;
@@ -292,96 +335,87 @@ void EarPlayer::StartTurn(double degrees) {
 
 void EarPlayer::Hunt() {
   char text[160];
-  switch (aim_) {
-    case Aim::kIdle:
+  const double frame_turn = kTurnSpeed * frame_seconds_;
+  // Every located growl gives a bearing: the facing while it was heard plus
+  // the angle its delay says (taken as ahead; one behind is met again on a
+  // later look, since the turn is always towards the leading ear). The
+  // nearest, loudest growl is followed.
+  if (!fix_used_) {
+    fix_used_ = true;
+    // The delay cannot tell ahead from behind; the level difference can: an
+    // ear hears best what lies in front of it, so a source ahead and to one
+    // side is much louder in the near ear than the same delay from behind.
+    const double side = Degrees(std::asin(std::clamp(fix_.lead / kMaxLeadFrames, -1.0, 1.0)));
+    const double behind = (side >= 0 ? 180.0 : -180.0) - side;
+    const bool ahead = std::fabs(fix_.level_db - ExpectedLevelDb(side)) <= std::fabs(fix_.level_db - ExpectedLevelDb(behind));
+    const double bearing = YawAt(fix_start_ + 0.37) + (ahead ? side : behind);
+    const bool stale = now_ - target_time_ > 3.5;
+    const bool near_shot = aim_ == Aim::kAfterShot && fix_start_ > last_shot_ + 0.2 &&
+                           std::fabs(Wrap(bearing - shot_yaw_)) < 6.0;
+    if (near_shot) {
+      // Still growling where the shot went: a miss. Try either side.
+      ++misses_;
+      const double nudge = (misses_ % 2 ? 1 : -1) * frame_turn * ((misses_ + 1) / 2);
+      target_yaw_ = bearing + nudge;
+      target_gain_ = fix_.gain;
+      target_time_ = now_;
+      shot_at_target_ = false;
       aim_ = Aim::kSettle;
-      aim_until_ = now_ + kSettleSeconds;
-      break;
-    case Aim::kTurning:
-      if (turn_frames_left_ == 0) {
-        aim_ = Aim::kSettle;
-        aim_until_ = now_ + kSettleSeconds;
-      }
-      break;
-    case Aim::kAfterShot:
-      if (last_death_ > last_shot_) {
-        ++figures_.kills_heard;
-        if (mode_ == Mode::kAmbush) ++kills_in_ambush_;
-        misses_ = 0;
-        step_ = 20.0;
-        last_side_ = 0;
-        last_growl_ = -100;  // the next hunt needs a fresh growl
-        aim_ = Aim::kIdle;
-        // The monster lies along the aim, about as far as its growl said.
-        monster_x_ = x_ + 5.0 * std::sin(Radians(yaw_));
-        monster_z_ = z_ + 5.0 * std::cos(Radians(yaw_));
-      } else if (now_ - last_shot_ > 0.9) {
-        // A miss: the aim sits within a degree or two; try either side.
-        ++misses_;
-        const double step = kTurnSpeed * frame_seconds_;
-        const double nudge = (misses_ % 2 ? 1 : -1) * step * misses_;
-        std::snprintf(text, sizeof text, "missed, nudging %.1f", nudge);
+      std::snprintf(text, sizeof text, "missed; bearing %.1f, nudging %.1f", Wrap(bearing), nudge);
+      Note(text);
+    } else if (stale || !has_target_ || fix_.gain >= 0.8f * target_gain_) {
+      if (!has_target_ || std::fabs(Wrap(bearing - target_yaw_)) > 3.0) shot_at_target_ = false;
+      has_target_ = true;
+      target_yaw_ = bearing;
+      target_gain_ = fix_.gain;
+      target_time_ = now_;
+      if (verbose_) {
+        std::snprintf(text, sizeof text, "growl at bearing %.1f (lead %d, gain %.3f, quality %.2f)", Wrap(bearing),
+                      fix_.lead, fix_.gain, fix_.quality);
         Note(text);
-        if (misses_ > 6) {
-          // Lost it: search afresh.
-          misses_ = 0;
-          step_ = 20.0;
-          StartTurn(0);
-        } else {
-          StartTurn(nudge);
-        }
-        aim_ = Aim::kTurning;
       }
-      break;
-    case Aim::kSettle: {
-      if (now_ < aim_until_ || now_ - last_shot_ < 0.5) break;
-      const double odd = ears_.odd_side;
-      const int side = odd > 0 ? 1 : -1;
-      // Far off to one side, with no voice over the growl, the time
-      // difference itself says how far to turn (front assumed; a source
-      // behind still ends up ahead, since the turn is always towards the
-      // leading ear and only the front is a resting point).
-      if (std::fabs(ears_.lead_frames) >= 3.0f && ears_.coherence > 0.5f && (ears_.lead_frames > 0) == (odd > 0)) {
-        const double turn = 0.9 * Degrees(std::asin(ears_.SideSine()));
-        step_ = 6.0;
-        last_side_ = 0;
-        StartTurn(turn);
-        aim_ = Aim::kTurning;
-        break;
-      }
-      const double frame_turn = kTurnSpeed * frame_seconds_;
-      const bool crossed = last_side_ != 0 && side != last_side_;
-      const bool centred = last_side_ != 0 && std::fabs(odd) < 0.2 * std::fabs(last_odd_);
-      if (shoot_next_ || (crossed && step_ <= frame_turn * 1.5) || centred) {
-        if (!shoot_next_ && !centred && std::fabs(last_odd_) < std::fabs(odd)) {
-          // Bracketed within a frame's turn, and the heading before was the
-          // better one: go back to it first.
-          StartTurn(-last_side_ * step_);
-          shoot_next_ = true;
-          aim_ = Aim::kTurning;
-          break;
-        }
-        shoot_next_ = false;
-        tap_key_ = velkor::kKeySpace;
-        tap_frames_ = 4;
-        last_shot_ = now_;
-        ++figures_.shots;
-        std::snprintf(text, sizeof text, "shoot (lead %.2f, odd %.3f after %.3f, coherence %.2f)", ears_.lead_frames, odd,
-                      last_odd_, ears_.coherence);
-        Note(text);
-        last_side_ = 0;
-        step_ = frame_turn;
-        aim_ = Aim::kAfterShot;
-        break;
-      }
-      if (crossed) step_ = std::max(frame_turn, step_ / 2.5);
-      last_side_ = side;
-      last_odd_ = odd;
-      StartTurn(side * step_);
-      aim_ = Aim::kTurning;
-      break;
     }
   }
+  if (turn_frames_left_ > 0) return;
+  if (aim_ == Aim::kAfterShot) {
+    const bool cry = last_death_ > last_shot_;
+    const bool silence = now_ - last_shot_ > 4.4 && last_growl_start_ < last_shot_ + 0.2;
+    if (cry || silence) {
+      Note(cry ? "heard it die" : "the growl has stopped");
+      ++figures_.kills_heard;
+      if (mode_ == Mode::kAmbush) ++kills_in_ambush_;
+      misses_ = 0;
+      has_target_ = false;
+      last_growl_ = -100;  // the next hunt needs a fresh growl
+      last_kill_ = now_;
+      aim_ = Aim::kIdle;
+      monster_x_ = x_ + 5.0 * std::sin(Radians(yaw_));
+      monster_z_ = z_ + 5.0 * std::cos(Radians(yaw_));
+      return;
+    }
+    if (now_ - last_shot_ < 0.5 || shot_at_target_) return;
+    aim_ = Aim::kSettle;
+  }
+  if (!has_target_) {
+    aim_ = Aim::kSettle;
+    return;
+  }
+  const double error = Wrap(target_yaw_ - yaw_);
+  if (std::fabs(error) > 0.75 * frame_turn) {
+    StartTurn(error);
+    aim_ = Aim::kTurning;
+    return;
+  }
+  if (shot_at_target_) return;
+  tap_key_ = velkor::kKeySpace;
+  tap_frames_ = 4;
+  last_shot_ = now_;
+  shot_yaw_ = yaw_;
+  shot_at_target_ = true;
+  ++figures_.shots;
+  std::snprintf(text, sizeof text, "shoot at bearing %.1f", Wrap(yaw_));
+  Note(text);
+  aim_ = Aim::kAfterShot;
 }
 
 void EarPlayer::Behave() {
@@ -394,7 +428,8 @@ void EarPlayer::Behave() {
         tap_key_ = velkor::kKeyEnter;
         tap_frames_ = 4;
       }
-      if (GrowlHeard()) mode_ = Mode::kHuntFirst;
+      // Music and voices can pass for a growl now and then: the game has
+      // begun when its first voice line is heard.
       break;
 
     case Mode::kHuntFirst:

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "player/interaural.h"
+#include "player/ear_fix.h"
 #include "player/sound_pack.h"
 #include "player/spectral_features.h"
 #include "player/template_matcher.h"
+#include "player/waveform_matcher.h"
 
 namespace earplay {
 
@@ -46,6 +47,8 @@ class EarPlayer {
   std::vector<KeyChange> OnFrame(const int16_t* stereo, size_t frames);
 
   const PlayerFigures& Figures() const { return figures_; }
+  // Journals every aiming step too.
+  void SetVerbose(bool verbose) { verbose_ = verbose; }
   // Whether the last voice line of the story has been heard.
   bool HeardWin() const { return heard_win_; }
 
@@ -63,6 +66,7 @@ class EarPlayer {
   enum class Aim { kIdle, kSettle, kTurning, kAfterShot };
 
   void Hear(const std::vector<Detection>& detections);
+  void HearWaveforms(const std::vector<WaveformHit>& hits);
   void Behave();
   void Hunt();
   bool GrowlHeard() const;
@@ -73,9 +77,16 @@ class EarPlayer {
   // Perception.
   FeatureExtractor extractor_;
   TemplateMatcher matcher_;
-  std::unique_ptr<InterauralEstimator> interaural_;
+  WaveformMatcher waveforms_[2];  // growls and death cries by their waveform, in each ear
   std::vector<float> left_, right_;  // the latest samples, oldest first
-  InterauralEstimate ears_;
+  int64_t samples_heard_ = 0;
+  double burst_energy_ = 0, last_burst_energy_ = 0, background_energy_ = 1e6;
+  int burst_count_ = 0;        // samples since the start, the latest included
+  std::vector<float> growl_openings_[4];  // per growl, the part that locates it
+  EarFix fix_;                       // the latest growl located in both ears
+  double fix_start_ = -100;          // stream time at which its stretch began
+  bool fix_used_ = true;
+  double still_since_ = 0;           // the head has not turned since
   std::vector<int> lead_silence_frames_[8];  // per group and recording
   std::vector<int> recording_frames_[8];
 
@@ -83,6 +94,8 @@ class EarPlayer {
   int64_t frame_count_ = 0;
   double now_ = 0, frame_seconds_ = 1.0 / 60.0;
   double last_growl_ = -100, last_death_ = -100, last_footstep_ = -100, last_stop_ = -100;
+  double last_growl_start_ = -100;
+  double last_kill_ = -100;  // stream time at which the latest growl stretch began
   double last_shot_ = -100, last_radio_ = -100, last_quest_ = -100;
   int last_quest_index_ = 0;
   bool heard_win_ = false;
@@ -104,12 +117,11 @@ class EarPlayer {
   // Behaviour.
   Mode mode_ = Mode::kStarting;
   Aim aim_ = Aim::kIdle;
-  double aim_until_ = 0;
-  double step_ = 20.0;     // degrees of the next fine turn
-  int last_side_ = 0;      // side the last fine turn went to, 0 before any
-  double last_odd_ = 0;    // the odd part measured before that turn
-  bool shoot_next_ = false;
   int misses_ = 0;
+  bool has_target_ = false;
+  double target_yaw_ = 0, target_time_ = -100, shot_yaw_ = 0;
+  float target_gain_ = 0;
+  bool shot_at_target_ = false;
   int kills_in_ambush_ = 0;
   double mode_since_ = 0;
   double walk_goal_ = 0;  // distance to walk in guided mode, 0 = until told
@@ -120,6 +132,7 @@ class EarPlayer {
   double wander_turn_at_ = 0;
 
   PlayerFigures figures_;
+  bool verbose_ = false;
 };
 
 }  // namespace earplay

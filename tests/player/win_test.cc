@@ -60,6 +60,7 @@ RunResult PlayGame(int64_t seed) {
       std::fprintf(stderr, "%s\n", error.c_str());
       _exit(5);
     }
+    if (std::getenv("PLAYER_VERBOSE")) player->SetVerbose(true);
     static std::string journal_path = figures_path;
     static double heard_win_at = -1;
     const double win_voice_seconds = pack.Find("data/nevrin_quest_7.ogg")
@@ -69,7 +70,11 @@ RunResult PlayGame(int64_t seed) {
     options.seed = seed;
     options.frame_limit = kGameSecondsBound * kFramesPerSecond;
     options.trace_path = trace_path;
-    options.on_frame = [win_voice_seconds](int64_t, const std::vector<int16_t>& samples) {
+    // For a closer look at a run: a shorter bound and the sound as a WAV.
+    if (const char* frames = std::getenv("PLAYER_FRAME_LIMIT")) options.frame_limit = std::atoll(frames);
+    if (const char* wav = std::getenv("PLAYER_WAV")) options.wav_path = wav;
+    static int64_t last_frame = options.frame_limit - 1;
+    options.on_frame = [win_voice_seconds](int64_t frame, const std::vector<int16_t>& samples) {
       std::vector<velkor::headless::KeyEvent> keys;
       for (const KeyChange& change : player->OnFrame(samples.data(), samples.size() / 2)) {
         keys.push_back({change.key, change.down});
@@ -78,14 +83,15 @@ RunResult PlayGame(int64_t seed) {
       if (heard_win_at < 0 && player->HeardWin()) heard_win_at = figures.seconds;
       // Once the player has heard the last voice line, let it end and the
       // win screen come up, then stop the run.
-      if (heard_win_at >= 0 && figures.seconds > heard_win_at + win_voice_seconds + 3.0) {
+      const bool done = heard_win_at >= 0 && figures.seconds > heard_win_at + win_voice_seconds + 3.0;
+      if (done || frame >= last_frame) {
         std::ofstream out(journal_path);
         for (const std::string& line : figures.journal) out << line << "\n";
         out << "shots " << figures.shots << "\nkills_heard " << figures.kills_heard << "\nstop_calls_heard "
             << figures.stop_calls_heard << "\ndirections_heard " << figures.directions_heard << "\nwalls_felt "
             << figures.walls_felt << "\nseconds " << figures.seconds << "\n";
         out.close();
-        velkor::HostExitProcess(0);  // completes the host's files on the way out
+        if (done) velkor::HostExitProcess(0);  // completes the host's files on the way out
       }
       return keys;
     };
