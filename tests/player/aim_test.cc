@@ -32,10 +32,13 @@ velkor::Sound SoundOf(const std::vector<float>& mono) {
 // Made-up recordings under the pack's names; each kind sounds different.
 struct MadeUpPack {
   std::vector<std::pair<std::string, std::vector<uint8_t>>> entries;
-  std::vector<float> growl[4], death[6], shot, footstep;
+  std::vector<float> growl[4], death[6], shot, footstep, story;
 
   MadeUpPack() {
-    const auto words = Words(21, 12 + 3 + 6);
+    const auto words = Words(21, 12 + 3 + 6 + 3);
+    // The first story line, which the game says as play begins.
+    for (int k = 0; k < 3; ++k) story.insert(story.end(), words[21 + k].begin(), words[21 + k].end());
+    Add("data/nevrin_quest_1.ogg", story);
     for (int i = 0; i < 12; ++i) Add("data/zavize_h_" + std::to_string(i) + ".wav", words[i]);
     for (int i = 0; i < 3; ++i) Add("data/zavize_stop_" + std::to_string(i) + ".wav", words[12 + i]);
     for (int i = 0; i < 4; ++i) {
@@ -43,7 +46,8 @@ struct MadeUpPack {
       Add("data/monster_0_" + std::to_string(i) + ".wav", growl[i]);
     }
     for (int i = 0; i < 6; ++i) {
-      death[i] = words[15 + i];
+      // A cry of about a second.
+      for (int k = 0; k < 3; ++k) death[i].insert(death[i].end(), words[(15 + i + 7 * k) % 21].begin(), words[(15 + i + 7 * k) % 21].end());
       for (float& v : death[i]) v *= 3;
       Add("data/monster_0_death_" + std::to_string(i) + ".wav", death[i]);
     }
@@ -65,6 +69,8 @@ class World {
     velkor::ResetSoundMixer();
     for (int i = 0; i < 4; ++i) growl_[i] = SoundOf(pack.growl[i]);
     death_ = SoundOf(pack.death[2]);
+    story_ = SoundOf(pack.story);
+    story_.Play(1.0f);
     shot_ = SoundOf(pack.shot);
     footstep_ = SoundOf(pack.footstep);
   }
@@ -122,7 +128,7 @@ class World {
 
  private:
   velkor::Vec3 monster_;
-  velkor::Sound growl_[4], death_, shot_, footstep_;
+  velkor::Sound growl_[4], death_, shot_, footstep_, story_;
   int voice_ = 0;
   bool held_[400] = {};
   double last_step_ = -1, mixed_ = 0;
@@ -149,8 +155,9 @@ TEST(PlayerAim, FindsTheGrowlAheadBesideOrBehindAndShootsIt) {
     ASSERT_TRUE(world.dead_) << degrees << "\n" << journal;
     if (std::getenv("PLAYER_JOURNAL")) std::printf("%.0f deg: %s", degrees, journal.c_str());
     EXPECT_LE(player->Figures().shots, 4) << degrees << "\n" << journal;
-    // The player reckons its own turns: its facing agrees with the world's.
-    for (int i = 0; i < 120; ++i) {
+    // The player reckons its own turns: its facing agrees with the world's;
+    // a cry or the growl falling silent tells it the monster is dead.
+    for (int i = 0; i < 360; ++i) {
       const std::vector<int16_t> samples = world.Frame(keys);
       keys = player->OnFrame(samples.data(), samples.size() / 2);
     }

@@ -7,11 +7,12 @@
 #include <random>
 #include <vector>
 
-#include "player/interaural.h"
+#include "player/ear_fix.h"
 #include "player/positional_reference.h"
 #include "player/spectral_features.h"
 #include "player/synthetic_sounds.h"
 #include "player/template_matcher.h"
+#include "player/waveform_matcher.h"
 
 namespace earplay {
 namespace {
@@ -24,77 +25,51 @@ velkor::Vec3 SourceAt(float degrees, float distance) {
   return {distance * std::sin(Radians(degrees)), 0.0f, distance * std::cos(Radians(degrees))};
 }
 
-TEST(Interaural, SideOfASingleSourceFollowsItsAngle) {
-  const std::vector<float> growl = Growl(20000, 1);
-  InterauralEstimator estimator(4096, {});
-  for (float degrees : {-90.0f, -40.0f, -12.0f, 0.0f, 12.0f, 40.0f, 90.0f, 150.0f, -170.0f}) {
-    const Stereo ears = MixAt(growl, SourceAt(degrees, 5.0f), velkor::Transform{{}, {1, 0, 0, 0}});
-    const InterauralEstimate e = estimator.Analyse(ears.left.data() + 12000, ears.right.data() + 12000);
-    // The mixer delays by whole frames: about one frame of 23 per side. Behind
-    // the head the two ears' filters differ and shift the phase a little more.
-    const float tolerance = std::fabs(degrees) > 90 ? 0.13f : 0.07f;
-    EXPECT_NEAR(e.SideSine(), std::sin(Radians(degrees)), tolerance) << degrees;
-    EXPECT_GT(e.coherence, 0.8f) << degrees;
-    if (std::fabs(degrees) >= 12 && std::fabs(degrees) <= 90) {
-      EXPECT_EQ(e.LevelDifferenceDb() > 0, degrees > 0) << degrees;
-    }
+// A growl at `degrees` to the left, 5 units off, with a louder voice heard
+// alike in both ears over it, as the mixer renders them.
+Stereo GrowlUnderVoice(const std::vector<float>& growl, float degrees) {
+  const velkor::Transform listener{{}, {1, 0, 0, 0}};
+  Stereo ears = MixAt(growl, SourceAt(degrees, 5.0f), listener, 2.0f);
+  std::vector<float> voice;
+  for (const auto& word : Words(6, 8)) voice.insert(voice.end(), word.begin(), word.end());
+  for (size_t i = 0; i < ears.left.size(); ++i) {
+    const float v = 0.1f * voice[i % voice.size()];
+    ears.left[i] += v;
+    ears.right[i] += v;
   }
+  return ears;
 }
 
-TEST(Interaural, StraightAheadIsExactAndBehindIsQuieterAndDuller) {
-  const std::vector<float> growl = Growl(20000, 2);
-  InterauralEstimator estimator(4096, {});
-  const velkor::Transform listener{{}, {1, 0, 0, 0}};
-  const Stereo ahead = MixAt(growl, SourceAt(0, 4), listener);
-  const Stereo behind = MixAt(growl, SourceAt(180, 4), listener);
-  const InterauralEstimate front = estimator.Analyse(ahead.left.data() + 12000, ahead.right.data() + 12000);
-  const InterauralEstimate back = estimator.Analyse(behind.left.data() + 12000, behind.right.data() + 12000);
-  EXPECT_NEAR(front.lead_frames, 0.0f, 0.01f);
-  EXPECT_NEAR(front.LevelDifferenceDb(), 0.0f, 0.01f);
-  EXPECT_NEAR(back.lead_frames, 0.0f, 0.01f);
-  EXPECT_LT(back.energy_left, front.energy_left * 0.4f);
+TEST(WaveformMatcher, FindsWhereARecordingBeganUnderALouderVoice) {
+  std::vector<float> growl(30000, 0.0f);
+  const std::vector<float> body = Growl(60000, 7);
+  growl.insert(growl.end(), body.begin(), body.end());
+  WaveformMatcher matcher;
+  ASSERT_TRUE(matcher.Add(0, 1, body, 0.3f));
+  ASSERT_TRUE(matcher.Add(0, 2, Growl(60000, 8), 0.3f));  // another growl, never played
+  const Stereo ears = GrowlUnderVoice(growl, 30.0f);
+  std::vector<WaveformHit> hits;
+  matcher.Push(ears.left.data(), ears.left.size(), hits);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].index, 1);
+  // The left ear hears it about 0.1 ms after it was played: within a
+  // reduced sample or two.
+  EXPECT_NEAR(hits[0].start_seconds, (30000.0 + SoundSpan(body).first) / kSampleRate, 2.5 * 4 / kSampleRate);
 }
 
-TEST(Interaural, ContrastWeightsKeepTheGrowlAgainstLouderHiss) {
-  const std::vector<float> growl = Growl(20000, 3);
-  const std::vector<float> hiss = Hiss(20000, 4);
-  const velkor::Transform listener{{}, {1, 0, 0, 0}};
-  const Stereo g = MixAt(growl, SourceAt(35, 6), listener);
-  const Stereo h = MixAt(hiss, SourceAt(-70, 1.5f), listener);
-  std::vector<float> left(g.left), right(g.right);
-  for (size_t i = 0; i < left.size(); ++i) {
-    left[i] += h.left[i];
-    right[i] += h.right[i];
+TEST(EarFix, DelayAndLevelOfEachEarGiveTheSide) {
+  const std::vector<float> growl = Growl(40000, 9);
+  for (float degrees : {-90.0f, -35.0f, -8.0f, 0.0f, 8.0f, 35.0f, 90.0f, 140.0f}) {
+    const Stereo ears = GrowlUnderVoice(growl, degrees);
+    const std::vector<float> opening(growl.begin() + 1000, growl.begin() + 33768);
+    const EarFix fix = LocateInEars(ears.left, ears.right, 1000, opening, 30, 30);
+    ASSERT_TRUE(fix.found) << degrees;
+    // Whole-frame delays, about 23.1 sin(angle); behind the head the far
+    // ear's filter delays it a little more.
+    EXPECT_NEAR(fix.lead, 23.1 * std::sin(Radians(degrees)), std::fabs(degrees) > 90 ? 4.0 : 2.0) << degrees;
+    if (degrees != 0) EXPECT_EQ(fix.level_db > 0, degrees > 0) << degrees;
+    EXPECT_GT(fix.quality, 0.2f) << degrees;
   }
-  InterauralEstimator plain(4096, {});
-  InterauralEstimator weighted(4096, ContrastWeights(PowerSpectrum(growl, 4096), PowerSpectrum(hiss, 4096)));
-  const InterauralEstimate fooled = plain.Analyse(left.data() + 12000, right.data() + 12000);
-  const InterauralEstimate heard = weighted.Analyse(left.data() + 12000, right.data() + 12000);
-  EXPECT_LT(fooled.SideSine(), 0.0f);  // the hiss dominates without weights
-  EXPECT_NEAR(heard.SideSine(), std::sin(Radians(35)), 0.08f);
-}
-
-TEST(Interaural, OddPartKeepsTheSideWhileALouderVoiceReachesBothEarsAlike) {
-  const std::vector<float> growl = Growl(20000, 5);
-  std::vector<float> voice = Words(6, 3)[2];
-  voice.resize(20000, 0.0f);
-  InterauralEstimator estimator(4096, {});
-  const velkor::Transform listener{{}, {1, 0, 0, 0}};
-  for (float degrees : {-60.0f, -6.0f, -2.5f, 2.5f, 6.0f, 60.0f, 170.0f}) {
-    const Stereo ears = MixAt(growl, SourceAt(degrees, 5.0f), listener);
-    std::vector<float> left(ears.left), right(ears.right);
-    for (size_t i = 0; i < left.size(); ++i) {
-      left[i] += 1.5f * voice[i];  // about 14 dB over the growl, in both ears
-      right[i] += 1.5f * voice[i];
-    }
-    const InterauralEstimate e = estimator.Analyse(left.data() + 12000, right.data() + 12000);
-    EXPECT_EQ(e.odd_side > 0, degrees > 0) << degrees << " odd " << e.odd_side;
-  }
-  // Straight ahead the odd part vanishes with or without the voice.
-  const Stereo ahead = MixAt(growl, SourceAt(0, 5.0f), listener);
-  std::vector<float> left(ahead.left), right(ahead.right);
-  for (size_t i = 0; i < left.size(); ++i) left[i] += 1.5f * voice[i], right[i] += 1.5f * voice[i];
-  EXPECT_NEAR(estimator.Analyse(left.data() + 12000, right.data() + 12000).odd_side, 0.0f, 1e-3f);
 }
 
 struct Vocabulary {

@@ -1,5 +1,6 @@
 #include "player/sound_pack.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -11,11 +12,6 @@
 namespace earplay {
 namespace {
 
-bool EndsWith(const std::string& text, const char* suffix) {
-  const std::string s(suffix);
-  return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
-}
-
 bool FromInterleaved(const int16_t* samples, int64_t frames, Recording& out) {
   out.left.resize(frames);
   out.right.resize(frames);
@@ -26,15 +22,19 @@ bool FromInterleaved(const int16_t* samples, int64_t frames, Recording& out) {
   return frames > 0;
 }
 
+bool StartsWith(const std::vector<uint8_t>& data, const char* tag) {
+  return data.size() >= 4 && std::equal(tag, tag + 4, data.begin());
+}
+
 // The same conversions the game's loader makes: WAV to 44100 Hz stereo,
-// Ogg decoded to two channels and taken as 44100 Hz whatever its rate.
-bool Decode(const std::string& name, const std::vector<uint8_t>& data, Recording& out) {
-  if (EndsWith(name, ".wav")) {
+// Ogg decoded to two channels and taken as 44100 Hz whatever its rate. The
+// bytes say which they are.
+bool Decode(const std::vector<uint8_t>& data, Recording& out) {
+  if (StartsWith(data, "RIFF")) {
     const auto instance = velkor::LoadWav(data.data(), data.size());
     return instance && FromInterleaved(instance->GetWavData(), instance->FrameCount(), out);
   }
-  if (EndsWith(name, ".ogg")) {
-    if (data.empty()) return false;
+  if (StartsWith(data, "OggS")) {
     int error = 0;
     stb_vorbis* decoder = stb_vorbis_open_memory(data.data(), static_cast<int>(data.size()), &error, nullptr);
     if (!decoder) return false;
@@ -103,7 +103,7 @@ const Recording* SoundPack::Find(const std::string& name) {
   const auto entry = entries_.find(name);
   if (entry == entries_.end()) return nullptr;
   Recording recording;
-  if (!Decode(name, entry->second, recording)) return nullptr;
+  if (!Decode(entry->second, recording)) return nullptr;
   return &(decoded_[name] = std::move(recording));
 }
 

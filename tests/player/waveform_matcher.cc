@@ -10,8 +10,10 @@ namespace {
 
 constexpr int kDecimation = 4;
 constexpr int kRate = 44100 / kDecimation;
-constexpr int kOpening = 16384;       // reduced samples of each template (1.5 s)
-constexpr int kBlock = 16384;         // reduced samples searched per transform
+// Long openings: the growls share one throat, so short stretches of them
+// look alike; over a second, only the right recording lines up.
+constexpr int kOpening = 12288;  // reduced samples of each template (1.1 s)
+constexpr int kBlock = 4096;     // reduced samples searched per transform (0.37 s)
 constexpr int kSize = kOpening + kBlock;
 
 }  // namespace
