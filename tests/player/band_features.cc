@@ -1,4 +1,4 @@
-#include "player/spectral_features.h"
+#include "player/band_features.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 
 #include "player/ear_fix.h"
 #include "player/positional_reference.h"
-#include "player/spectral_features.h"
+#include "player/band_features.h"
 #include "player/synthetic_sounds.h"
 #include "player/template_matcher.h"
 #include "player/waveform_matcher.h"

@@ -13,7 +13,7 @@
 
 #include "player/ear_fix.h"
 #include "player/sound_pack.h"
-#include "player/spectral_features.h"
+#include "player/band_features.h"
 #include "player/template_matcher.h"
 #include "player/waveform_matcher.h"
 

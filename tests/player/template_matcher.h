@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "player/spectral_features.h"
+#include "player/band_features.h"
 
 namespace earplay {
 
