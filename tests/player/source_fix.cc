@@ -1,0 +1,91 @@
+#include "player/source_fix.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace earplay {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kHeadRadius = 0.09;
+constexpr double kMasterVolume = 0.7;
+constexpr double kFramesPerUnit = 44100.0 / 343.0;  // delay per unit of extra path
+constexpr double kLeadSpread = 1.0;       // whole-frame delays: the lead is known to about a frame
+constexpr double kLevelSpread = 0.01;     // of the log level ratio
+constexpr double kFilterSpread = 0.12;
+constexpr double kStepDegrees = 0.05;
+
+struct Heard {
+  double lead = 0;
+  double log_ratio = 0;
+  double filter[2] = {1, 1};
+  double level[2] = {0, 0};  // per ear, for unit distance
+};
+
+// What the ears hear of a source `degrees` to the left, `distance` away,
+// listener facing +z with +x on its left.
+Heard Model(double degrees, double distance, double volume) {
+  const double t = degrees * kPi / 180.0;
+  const double sx = distance * std::sin(t), sz = distance * std::cos(t);
+  const double facing_x = std::sin(60.0 * kPi / 180.0), facing_z = std::cos(60.0 * kPi / 180.0);
+  Heard h;
+  double delay[2];
+  for (int ear = 0; ear < 2; ++ear) {
+    const double side = ear == 0 ? 1.0 : -1.0;
+    const double vx = sx - side * kHeadRadius, vz = sz;
+    const double dist = std::sqrt(vx * vx + vz * vz);
+    const double c = dist > 1e-9 ? (vx * side * facing_x + vz * facing_z) / dist : 0.0;
+    const double g = c > 0 ? 0.43 + c * 0.57 : 0.43 + c * 0.046755787;
+    h.filter[ear] = c > 0 ? 1.0 : 1.0 + 0.9 * c;
+    h.level[ear] = kMasterVolume * g * volume / std::max(dist, 0.1);
+    delay[ear] = std::max(dist - std::max(distance - kHeadRadius, 0.0), 0.0) * kFramesPerUnit;
+  }
+  h.lead = delay[1] - delay[0];
+  h.log_ratio = std::log(h.level[0] / h.level[1]);
+  return h;
+}
+
+int NearestFilter(double a) {
+  int best = 0;
+  for (int f = 1; f < kFilterCount; ++f) {
+    if (std::fabs(kFilterCandidates[f] - a) < std::fabs(kFilterCandidates[best] - a)) best = f;
+  }
+  return best;
+}
+
+SourceFix Fit(const GrowlEstimate& heard, double volume, double distance) {
+  SourceFix best;
+  best.cost = 1e300;
+  for (double degrees = -180.0 + kStepDegrees; degrees <= 180.0 + 1e-9; degrees += kStepDegrees) {
+    const Heard h = Model(degrees, distance, volume);
+    // Each ear's level as matched through the filter this angle puts on it.
+    const double left = heard.levels[0][NearestFilter(h.filter[0])];
+    const double right = heard.levels[1][NearestFilter(h.filter[1])];
+    const double log_ratio = std::log(std::max(left, 1e-9) / std::max(right, 1e-9));
+    double cost = std::pow((heard.lead - h.lead) / kLeadSpread, 2) + std::pow((log_ratio - h.log_ratio) / kLevelSpread, 2);
+    for (int ear = 0; ear < 2; ++ear) cost += std::pow((heard.filter[ear] - h.filter[ear]) / kFilterSpread, 2);
+    if (cost < best.cost) {
+      best.cost = cost;
+      best.degrees = degrees;
+      // The distance that makes the model as loud as what was heard.
+      const double model = h.level[0] + h.level[1];
+      const double got = left + right;
+      best.distance = got > 0 ? std::clamp(distance * model / got, 0.1, 1000.0) : 1000.0;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+SourceFix FixSource(const GrowlEstimate& heard, double volume) {
+  SourceFix fix = Fit(heard, volume, 5.0);
+  fix = Fit(heard, volume, fix.distance);
+  return fix;
+}
+
+double HitHalfWidthDegrees(double distance) {
+  return distance <= 0.25 ? 180.0 : std::asin(0.25 / distance) * 180.0 / kPi;
+}
+
+}  // namespace earplay

@@ -1,0 +1,26 @@
+// Where a heard source lies relative to the head, found by fitting the ears'
+// model to what each ear matched: the delay between the ears, the level of
+// each ear (each ear hears best along its own facing, 60 degrees off ahead)
+// and the low-pass that the head puts on sounds behind an ear. Ahead, both
+// ears hear the sound unfiltered and their level ratio pins the angle down
+// to a fraction of a degree; behind, the filters tell it from ahead.
+#pragma once
+
+#include "player/growl_tracker.h"
+
+namespace earplay {
+
+struct SourceFix {
+  double degrees = 0;   // to the left of straight ahead, in (-180, 180]
+  double distance = 0;  // world units from the head's centre
+  double cost = 0;      // misfit of the model, lower is better
+};
+
+// `volume` is the volume the game plays the source at.
+SourceFix FixSource(const GrowlEstimate& heard, double volume);
+
+// How far off the facing a shot may pass and still hit a monster of radius
+// 0.25 at `distance`, in degrees.
+double HitHalfWidthDegrees(double distance);
+
+}  // namespace earplay
