@@ -142,6 +142,7 @@ TEST(PlayerAim, FindsTheGrowlAheadBesideOrBehindAndShootsIt) {
     ASSERT_TRUE(pack.Parse(PackBytes(made_up.entries), &error)) << error;
     std::unique_ptr<EarPlayer> player = EarPlayer::Create(pack, &error);
     ASSERT_TRUE(player) << error;
+    player->SetVerbose(std::getenv("PLAYER_JOURNAL") != nullptr);
     // `degrees` to the left of the starting facing (+x), 5 units away.
     const double bearing = kPi / 2 + degrees * kPi / 180;
     World world(made_up, {static_cast<float>(5 * std::sin(bearing)), 0, static_cast<float>(5 * std::cos(bearing))});
@@ -162,6 +163,8 @@ TEST(PlayerAim, FindsTheGrowlAheadBesideOrBehindAndShootsIt) {
       keys = player->OnFrame(samples.data(), samples.size() / 2);
     }
     EXPECT_NEAR(std::remainder(player->Yaw() - world.yaw_ * 180 / kPi, 360.0), 0.0, 2.0) << degrees;
+    journal.clear();
+    for (const std::string& line : player->Figures().journal) journal += line + "\n";
     EXPECT_EQ(player->Figures().kills_heard, 1) << degrees << "\n" << journal;
   }
 }

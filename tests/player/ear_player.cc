@@ -9,7 +9,7 @@
 namespace earplay {
 namespace {
 
-enum Group { kQuest, kDirection, kDistance, kStop, kDeath, kGrowl, kFootstep, kShot, kGroupCount };
+enum Group { kQuest, kDirection, kDistance, kStop, kDeath, kGrowl, kFootstep, kShot, kMusic, kGroupCount };
 enum Held { kHeldUp, kHeldLeft, kHeldRight, kHeldSpace, kHeldEnter, kHeldCount };
 constexpr int32_t kKeyOf[kHeldCount] = {velkor::kKeyUp, velkor::kKeyLeft, velkor::kKeyRight, velkor::kKeySpace,
                                         velkor::kKeyEnter};
@@ -18,12 +18,9 @@ constexpr size_t kKeptSamples = 3 * 44100;  // longer than the growl search lags
 constexpr int kOpeningFrames = 32768;        // of a growl, used to locate it
 constexpr double kWalkSpeed = 1.11;     // units per second
 constexpr double kTurnSpeed = 90.0;     // degrees per second
-constexpr double kGrowlMemory = 3.5;    // a growl is heard up to 1.5 s after it began, and lasts up to 2.7 s
-constexpr double kMaxLeadFrames = 0.18 / 343.0 * 44100.0;  // a source straight to one side
 constexpr int kBurstFrames = 256;       // energy is followed in 5.8 ms steps
 constexpr double kFootstepGap = 0.85;   // footsteps come every ~0.5 s while walking
 
-double Degrees(double radians) { return radians * 180.0 / M_PI; }
 double Radians(double degrees) { return degrees * M_PI / 180.0; }
 // Into (-180, 180].
 double Wrap(double degrees) {
@@ -50,17 +47,9 @@ constexpr Learned kLearned[] = {
     {kDistance, "data/zavize_d_%d_1.wav", 31, false, 0.70f, 1 << 30},
     {kStop, "data/zavize_stop_%d.wav", 3, false, 0.70f, 1 << 30},
     {kShot, "data/shot_%d.wav", 3, false, 0.70f, 1 << 30},
+    // The music comes back only on the end screens.
+    {kMusic, "data/music.ogg", 1, false, 0.60f, 100},
 };
-
-// Level difference between the ears, in dB, for a source `degrees` to the
-// left: each ear faces 60 degrees off straight ahead and hears best along
-// its facing.
-double ExpectedLevelDb(double degrees) {
-  auto gain = [](double cosine) { return cosine > 0 ? 0.43 + 0.57 * cosine : 0.43 + 0.046755787 * cosine; };
-  const double left = gain(std::cos(Radians(degrees - 60.0)));
-  const double right = gain(std::cos(Radians(degrees + 60.0)));
-  return 20.0 * std::log10(left / right);
-}
 
 std::string NameOf(const char* pattern, int i) {
   char name[128];
@@ -97,8 +86,10 @@ std::unique_ptr<EarPlayer> EarPlayer::Create(SoundPack& pack, std::string* error
     if (learned.group == kFootstep) footstep_base += learned.count;
   }
 
-  // Monsters are positional: each ear hears a delayed copy of the recording's
-  // left channel, so they are found by waveform, stretch by stretch.
+  // Monsters are positional: each ear hears a delayed, filtered copy of the
+  // recording's left channel. Their openings find a growl; the tracker then
+  // follows it in both ears.
+  std::vector<std::vector<float>> growls;
   for (int i = 0; i < 4; ++i) {
     const Recording* r = pack.Find(NameOf("data/monster_0_%d.wav", i));
     if (!r) {
@@ -106,10 +97,9 @@ std::unique_ptr<EarPlayer> EarPlayer::Create(SoundPack& pack, std::string* error
       return nullptr;
     }
     for (WaveformMatcher& ear : player->waveforms_) ear.Add(kGrowl, i, r->left, 0.35f);
-    const size_t begin = SoundSpan(r->left).first;
-    const size_t end = std::min(r->left.size(), begin + kOpeningFrames);
-    player->growl_openings_[i].assign(r->left.begin() + begin, r->left.begin() + end);
+    growls.push_back(r->left);
   }
+  player->growls_ = std::make_unique<GrowlTracker>(growls);
   for (int i = 0; i < 6; ++i) {
     if (const Recording* r = pack.Find(NameOf("data/monster_0_death_%d.wav", i))) {
       for (WaveformMatcher& ear : player->waveforms_) ear.Add(kDeath, i, r->left, 0.35f);
@@ -131,8 +121,6 @@ double EarPlayer::YawAt(double seconds) const {
   }
   return yaw_history_.empty() ? yaw_ : yaw_history_.front().second;
 }
-
-bool EarPlayer::GrowlHeard() const { return now_ - last_growl_ < kGrowlMemory; }
 
 std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) {
   // The mixer hands over whole 5 ms buffers, so frames carry a varying count
@@ -194,7 +182,14 @@ std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) 
   waveforms_[0].Push(left_.data() + left_.size() - frames, frames, hits);
   waveforms_[1].Push(right_.data() + right_.size() - frames, frames, hits);
   HearWaveforms(hits);
-
+  // The head moved while these samples were mixed if a turn or walk key was
+  // held for this frame or the one before.
+  const bool moving_keys = held_[kHeldLeft] || held_[kHeldRight] || held_[kHeldUp];
+  if (moving_keys) motion_guard_ = 2;
+  const bool moving = motion_guard_ > 0;
+  if (motion_guard_ > 0) --motion_guard_;
+  growls_->Push(left_.data() + left_.size() - frames, right_.data() + right_.size() - frames, frames, moving);
+  if (moving) still_from_ = samples_heard_;
 
   // Acting.
   std::fill(std::begin(want_), std::end(want_), false);
@@ -288,6 +283,12 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
       case kGrowl:
         last_growl_ = now_;
         break;
+      case kMusic:
+        if (mode_ != Mode::kStarting && !heard_death_) {
+          heard_death_ = true;
+          Note("the music: the game is over");
+        }
+        break;
       default:
         break;
     }
@@ -299,17 +300,7 @@ void EarPlayer::HearWaveforms(const std::vector<WaveformHit>& hits) {
     if (hit.group == kGrowl) {
       if (hit.start_seconds < last_kill_) continue;  // heard before the kill
       last_growl_ = now_;
-      last_growl_start_ = std::max(last_growl_start_, hit.start_seconds);
-      // Where it comes from, if the head stood still while it was heard
-      // (the same growl is found in both ears: locate it once).
-      if (hit.start_seconds < fix_start_ + 0.3) continue;
-      const int64_t first_kept = samples_heard_ - static_cast<int64_t>(left_.size());
-      const int64_t near = static_cast<int64_t>(std::lround(hit.start_seconds * kSampleRate)) - first_kept;
-      const EarFix fix = LocateInEars(left_, right_, near, growl_openings_[hit.index], 30, 30);
-      if (!fix.found || fix.quality < 0.25f) continue;
-      fix_ = fix;
-      fix_start_ = hit.start_seconds;
-      fix_used_ = false;
+      growls_->Found(hit.index, std::llround(hit.start_seconds * kSampleRate));
     } else if (hit.group == kDeath) {
       if (now_ - last_death_ > 0.5) {
         char text[96];
@@ -324,8 +315,7 @@ void EarPlayer::HearWaveforms(const std::vector<WaveformHit>& hits) {
 void EarPlayer::StartTurn(double degrees) {
   if (verbose_) {
     char text[160];
-    std::snprintf(text, sizeof text, "turn %.1f (lead %d, level %.2f dB, quality %.2f, yaw %.1f)", degrees, fix_.lead,
-                  fix_.level_db, fix_.quality, yaw_);
+    std::snprintf(text, sizeof text, "turn %.1f (yaw %.1f)", degrees, yaw_);
     Note(text);
   }
   const double per_frame = kTurnSpeed * frame_seconds_;
@@ -333,89 +323,143 @@ void EarPlayer::StartTurn(double degrees) {
   turn_direction_ = degrees >= 0 ? 1 : -1;
 }
 
-void EarPlayer::Hunt() {
-  char text[160];
-  const double frame_turn = kTurnSpeed * frame_seconds_;
-  // Every located growl gives a bearing: the facing while it was heard plus
-  // the angle its delay says (taken as ahead; one behind is met again on a
-  // later look, since the turn is always towards the leading ear). The
-  // nearest, loudest growl is followed.
-  if (!fix_used_) {
-    fix_used_ = true;
-    // The delay cannot tell ahead from behind; the level difference can: an
-    // ear hears best what lies in front of it, so a source ahead and to one
-    // side is much louder in the near ear than the same delay from behind.
-    const double side = Degrees(std::asin(std::clamp(fix_.lead / kMaxLeadFrames, -1.0, 1.0)));
-    const double behind = (side >= 0 ? 180.0 : -180.0) - side;
-    const bool ahead = std::fabs(fix_.level_db - ExpectedLevelDb(side)) <= std::fabs(fix_.level_db - ExpectedLevelDb(behind));
-    const double bearing = YawAt(fix_start_ + 0.37) + (ahead ? side : behind);
-    const bool stale = now_ - target_time_ > 3.5;
-    const bool near_shot = aim_ == Aim::kAfterShot && fix_start_ > last_shot_ + 0.2 &&
-                           std::fabs(Wrap(bearing - shot_yaw_)) < 6.0;
-    if (near_shot) {
-      // Still growling where the shot went: a miss. Try either side.
-      ++misses_;
-      const double nudge = (misses_ % 2 ? 1 : -1) * frame_turn * ((misses_ + 1) / 2);
-      target_yaw_ = bearing + nudge;
-      target_gain_ = fix_.gain;
-      target_time_ = now_;
-      shot_at_target_ = false;
-      aim_ = Aim::kSettle;
-      std::snprintf(text, sizeof text, "missed; bearing %.1f, nudging %.1f", Wrap(bearing), nudge);
-      Note(text);
-    } else if (stale || !has_target_ || fix_.gain >= 0.8f * target_gain_) {
-      if (!has_target_ || std::fabs(Wrap(bearing - target_yaw_)) > 3.0) shot_at_target_ = false;
-      has_target_ = true;
-      target_yaw_ = bearing;
-      target_gain_ = fix_.gain;
-      target_time_ = now_;
-      if (verbose_) {
-        std::snprintf(text, sizeof text, "growl at bearing %.1f (lead %d, gain %.3f, quality %.2f)", Wrap(bearing),
-                      fix_.lead, fix_.gain, fix_.quality);
-        Note(text);
-      }
-    }
+const GrowlTrack* EarPlayer::TrackById(int id) const {
+  for (const GrowlTrack& t : growls_->Tracks()) {
+    if (t.id == id) return &t;
   }
-  if (turn_frames_left_ > 0) return;
+  return nullptr;
+}
+
+const GrowlTrack* EarPlayer::LoudestTrack(double* distance) const {
+  const GrowlTrack* loudest = nullptr;
+  double best = 0;
+  const int64_t recent = growls_->StreamEnd() - kSampleRate;
+  for (const GrowlTrack& t : growls_->Tracks()) {
+    if (!t.alive) continue;
+    const GrowlEstimate e = GrowlTracker::Estimate(t, recent, growls_->StreamEnd(), true);
+    if (e.windows < 3 || std::max(e.quality[0], e.quality[1]) < 0.12) continue;
+    const double level = std::max(e.level[0], e.level[1]);
+    if (level > best) best = level, loudest = &t;
+  }
+  // The louder ear of a growl ahead hears about 0.7 x 0.9 x 2 / distance.
+  if (distance) *distance = best > 0 ? 1.26 / best : 1e9;
+  return loudest;
+}
+
+bool EarPlayer::Hunt(double within) {
+  char text[200];
+  if (turn_frames_left_ > 0) return true;
+  const double frame_turn = kTurnSpeed * frame_seconds_;
+  const GrowlTrack* target = TrackById(target_track_);
+
   if (aim_ == Aim::kAfterShot) {
+    const double since = now_ - last_shot_;
+    // A voice cut off right after the shot, or a growl with no next one:
+    // the monster fell. A loud shot can also drown a far growl for a
+    // moment, so without the death cry only a near voice cut off counts
+    // at once.
+    const bool ended = target && !target->alive && target->ended_at >= shot_sample_ - kTrackWindow &&
+                       target->ended_at <= shot_sample_ + kSampleRate;
+    const bool cut = ended && target->cut_off;
     const bool cry = last_death_ > last_shot_;
-    const bool silence = now_ - last_shot_ > 4.4 && last_growl_start_ < last_shot_ + 0.2;
-    if (cry || silence) {
-      Note(cry ? "heard it die" : "the growl has stopped");
+    if (ended && (cry || (cut && last_fix_.distance < 8.0) || since > 3.0)) {
+      std::snprintf(text, sizeof text, "killed it (%s), %.1f units off", cry ? "cry" : "voice cut off", last_fix_.distance);
+      Note(text);
       ++figures_.kills_heard;
       if (mode_ == Mode::kAmbush) ++kills_in_ambush_;
       misses_ = 0;
-      has_target_ = false;
-      last_growl_ = -100;  // the next hunt needs a fresh growl
-      last_kill_ = now_;
+      last_kill_ = static_cast<double>(shot_sample_) / kSampleRate;
+      monster_x_ = x_ + last_fix_.distance * std::sin(Radians(yaw_));
+      monster_z_ = z_ + last_fix_.distance * std::cos(Radians(yaw_));
       aim_ = Aim::kIdle;
-      monster_x_ = x_ + 5.0 * std::sin(Radians(yaw_));
-      monster_z_ = z_ + 5.0 * std::cos(Radians(yaw_));
-      return;
+      target_track_ = 0;
+      return false;
     }
-    if (now_ - last_shot_ < 0.5 || shot_at_target_) return;
-    aim_ = Aim::kSettle;
+    if (ended || since < 0.8) return true;  // wait for the cry, or for the voice to end
+    if (!target || !target->alive) {
+      Note("lost the growl after the shot");
+      aim_ = Aim::kIdle;
+      target_track_ = 0;
+      return false;
+    }
+    ++misses_;
+    std::snprintf(text, sizeof text, "missed (%d)", misses_);
+    Note(text);
+    aim_ = Aim::kMeasure;
+    measure_from_ = shot_sample_ + kSampleRate / 4;  // past the shot's loudest part
+    // Far away the hit is narrower than a turning step: let it come closer.
+    wait_until_ = now_ + (last_fix_.distance > 6.0 ? 1.5 : 0.0);
   }
-  if (!has_target_) {
-    aim_ = Aim::kSettle;
-    return;
+
+  if (aim_ == Aim::kShootNext) {
+    tap_key_ = velkor::kKeySpace;
+    tap_frames_ = 4;
+    last_shot_ = now_;
+    shot_sample_ = samples_heard_;
+    ++figures_.shots;
+    std::snprintf(text, sizeof text, "shoot at yaw %.1f (%.1f units)", Wrap(yaw_), last_fix_.distance);
+    Note(text);
+    aim_ = Aim::kAfterShot;
+    return true;
   }
-  const double error = Wrap(target_yaw_ - yaw_);
-  if (std::fabs(error) > 0.75 * frame_turn) {
-    StartTurn(error);
-    aim_ = Aim::kTurning;
-    return;
+
+  if (!target || !target->alive) {
+    double distance = 0;
+    const GrowlTrack* loudest = LoudestTrack(&distance);
+    if (!loudest || distance > within) {
+      aim_ = Aim::kIdle;
+      target_track_ = 0;
+      return false;
+    }
+    target = loudest;
+    target_track_ = loudest->id;
+    aim_ = Aim::kMeasure;
+    measure_from_ = 0;
+    wait_until_ = 0;
+    std::snprintf(text, sizeof text, "hunting growl %d, about %.1f units off", loudest->id, distance);
+    Note(text);
   }
-  if (shot_at_target_) return;
-  tap_key_ = velkor::kKeySpace;
-  tap_frames_ = 4;
-  last_shot_ = now_;
-  shot_yaw_ = yaw_;
-  shot_at_target_ = true;
-  ++figures_.shots;
-  std::snprintf(text, sizeof text, "shoot at bearing %.1f", Wrap(yaw_));
-  Note(text);
-  aim_ = Aim::kAfterShot;
+  if (aim_ == Aim::kTurning) {
+    aim_ = Aim::kMeasure;
+    measure_from_ = 0;
+  }
+  if (now_ < wait_until_) return true;
+
+  // Measure while the head stands still.
+  const int64_t from = std::max(measure_from_, still_from_);
+  const GrowlEstimate heard = GrowlTracker::Estimate(*target, from, growls_->StreamEnd(), false);
+  if (heard.windows < 6) return true;
+  const SourceFix fix = FixSource(heard, 2.0);
+  last_fix_ = fix;
+  last_fix_yaw_ = yaw_;
+  const int steps = static_cast<int>(std::lround(fix.degrees / frame_turn));
+  const double residual = fix.degrees - steps * frame_turn;
+  const double half_width = HitHalfWidthDegrees(fix.distance);
+  if (verbose_) {
+    std::snprintf(text, sizeof text,
+                  "growl %d at %.2f deg, %.1f units (lead %.1f, levels %.3f %.3f, filters %.1f %.1f, q %.2f %.2f, "
+                  "cost %.1f, %d windows)",
+                  target->id, fix.degrees, fix.distance, heard.lead, heard.level[0], heard.level[1], heard.filter[0],
+                  heard.filter[1], heard.quality[0], heard.quality[1], fix.cost, heard.windows);
+    Note(text);
+  }
+  // Ahead the fix is sharp: turn and shoot. Off to the side or behind,
+  // turn first and measure again.
+  const bool sharp = std::fabs(fix.degrees) < 25.0;
+  if (std::fabs(residual) > 0.85 * half_width && std::abs(steps) <= 1 && sharp) {
+    // No turn puts the shot on it from here; it comes closer, or the
+    // next measure lands elsewhere.
+    measure_from_ = growls_->StreamEnd();
+    wait_until_ = now_ + 0.5;
+    return true;
+  }
+  if (steps != 0) {
+    StartTurn(steps * frame_turn);
+    aim_ = sharp ? Aim::kShootNext : Aim::kTurning;
+    return true;
+  }
+  aim_ = Aim::kShootNext;
+  return Hunt(within);
 }
 
 void EarPlayer::Behave() {
@@ -433,19 +477,21 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kHuntFirst:
-      Hunt();
+      Hunt(1e9);
       if (figures_.kills_heard > 0) {
-        Note("first monster down; walking to it");
+        std::snprintf(text, sizeof text, "first monster down; walking the %.1f units to it", last_fix_.distance);
+        Note(text);
         mode_ = Mode::kApproach;
         mode_since_ = now_;
         walked_ = 0;
+        approach_goal_ = last_fix_.distance;
       }
       break;
 
     case Mode::kApproach:
       want_[kHeldUp] = true;
       // Reaching the body freezes the player: the footsteps stop.
-      if (walking_blocked || walked_ > 12.0) {
+      if (walking_blocked || walked_ > approach_goal_ + 1.5) {
         std::snprintf(text, sizeof text, "stopped after %.1f units; skipping the voice", walked_);
         Note(text);
         mode_ = Mode::kSkip;
@@ -454,18 +500,18 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kSkip:
-      want_[kHeldEnter] = now_ - mode_since_ < 0.8;
-      if (now_ - mode_since_ > 0.8) {
+      // Holding Enter cuts the story voice that reaching the body starts.
+      want_[kHeldEnter] = now_ - mode_since_ < 1.2;
+      if (now_ - mode_since_ > 1.2) {
         mode_ = Mode::kAmbush;
         mode_since_ = now_;
       }
       break;
 
     case Mode::kAmbush:
-      if (GrowlHeard() || aim_ != Aim::kIdle) {
-        Hunt();
+      if (Hunt(1e9)) {
         mode_since_ = now_;
-      } else if (kills_in_ambush_ >= 2 || now_ - mode_since_ > 15.0) {
+      } else if (kills_in_ambush_ >= 2 || now_ - mode_since_ > 12.0) {
         Note("ambush over; walking off the steps");
         mode_ = Mode::kWander;
         mode_since_ = now_;
@@ -474,10 +520,7 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kWander:
-      if (GrowlHeard() || aim_ != Aim::kIdle) {
-        Hunt();
-        break;
-      }
+      if (Hunt(10.0)) break;
       if (turn_frames_left_ > 0) break;
       if (walking_blocked || now_ > wander_turn_at_) {
         if (walking_blocked) ++figures_.walls_felt;
@@ -489,10 +532,7 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kGuided: {
-      if (GrowlHeard() || aim_ != Aim::kIdle) {
-        Hunt();
-        break;
-      }
+      if (Hunt(9.0)) break;
       if (turn_frames_left_ > 0) break;
       if (!bearing_set_) {
         // Nothing said for long while standing: step on so the radio speaks.
@@ -534,6 +574,7 @@ void EarPlayer::Behave() {
   }
   // Walking and aiming exclude each other.
   if (aim_ != Aim::kIdle) want_[kHeldUp] = false;
+  if (heard_death_) std::fill(std::begin(want_), std::end(want_), false);
 }
 
 }  // namespace earplay

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "player/ear_fix.h"
+#include "player/growl_tracker.h"
+#include "player/source_fix.h"
 #include "player/sound_pack.h"
 #include "player/band_features.h"
 #include "player/template_matcher.h"
@@ -51,6 +52,8 @@ class EarPlayer {
   void SetVerbose(bool verbose) { verbose_ = verbose; }
   // Whether the last voice line of the story has been heard.
   bool HeardWin() const { return heard_win_; }
+  // Whether the music of the end screen came while playing: dead.
+  bool HeardDeath() const { return heard_death_; }
 
   // Dead-reckoned pose: world units and degrees of yaw (0 faces +z,
   // increasing to the left). The player starts knowing only that it starts
@@ -63,13 +66,17 @@ class EarPlayer {
   EarPlayer() = default;
 
   enum class Mode { kStarting, kHuntFirst, kApproach, kSkip, kAmbush, kWander, kGuided };
-  enum class Aim { kIdle, kSettle, kTurning, kAfterShot };
+  enum class Aim { kIdle, kMeasure, kTurning, kShootNext, kAfterShot };
 
   void Hear(const std::vector<Detection>& detections);
   void HearWaveforms(const std::vector<WaveformHit>& hits);
   void Behave();
-  void Hunt();
-  bool GrowlHeard() const;
+  // Aims at the nearest growling monster and shoots it; false when no
+  // monster is worth hunting now.
+  bool Hunt(double within);
+  const GrowlTrack* TrackById(int id) const;
+  // The loudest live track heard lately and its rough distance.
+  const GrowlTrack* LoudestTrack(double* distance) const;
   void StartTurn(double degrees);
   void Note(const std::string& text);
   double YawAt(double seconds) const;
@@ -82,13 +89,11 @@ class EarPlayer {
   int64_t samples_heard_ = 0;
   double burst_energy_ = 0, last_burst_energy_ = 0, background_energy_ = 1e6;
   int burst_count_ = 0;        // samples since the start, the latest included
-  std::vector<float> growl_openings_[4];  // per growl, the part that locates it
-  EarFix fix_;                       // the latest growl located in both ears
-  double fix_start_ = -100;          // stream time at which its stretch began
-  bool fix_used_ = true;
-  double still_since_ = 0;           // the head has not turned since
-  std::vector<int> lead_silence_frames_[8];  // per group and recording
-  std::vector<int> recording_frames_[8];
+  std::unique_ptr<GrowlTracker> growls_;  // every growl followed in both ears
+  int motion_guard_ = 0;                   // callbacks until the head is known to stand still
+  int64_t still_from_ = 0;                 // stream sample since which it stands still
+  std::vector<int> lead_silence_frames_[16];  // per group and recording
+  std::vector<int> recording_frames_[16];
 
   // Time, in seconds of game audio.
   int64_t frame_count_ = 0;
@@ -99,6 +104,7 @@ class EarPlayer {
   double last_shot_ = -100, last_radio_ = -100, last_quest_ = -100;
   int last_quest_index_ = 0;
   bool heard_win_ = false;
+  bool heard_death_ = false;
 
   // Body: keys held now and wanted for the next frame.
   bool held_[5] = {};
@@ -117,12 +123,15 @@ class EarPlayer {
   // Behaviour.
   Mode mode_ = Mode::kStarting;
   Aim aim_ = Aim::kIdle;
+  int target_track_ = 0;         // the track aimed at
+  int64_t measure_from_ = 0;     // stream sample from which the aim is measured
+  SourceFix last_fix_;
+  double last_fix_yaw_ = 0;
+  int64_t shot_sample_ = 0;
   int misses_ = 0;
-  bool has_target_ = false;
-  double target_yaw_ = 0, target_time_ = -100, shot_yaw_ = 0;
-  float target_gain_ = 0;
-  bool shot_at_target_ = false;
+  double wait_until_ = 0;
   int kills_in_ambush_ = 0;
+  double approach_goal_ = 0;  // units to the body of the first monster
   double mode_since_ = 0;
   double walk_goal_ = 0;  // distance to walk in guided mode, 0 = until told
   double walked_ = 0;

@@ -77,7 +77,9 @@ TEST(GrowlTracker, FollowsOneGrowlIntoTheNextAndPlacesItsSource) {
     if (std::getenv("PLAYER_JOURNAL")) std::printf("%6.1f %5.1f -> %7.2f %6.2f cost %.2f\n", c.degrees, c.distance, heard.fix.degrees, heard.fix.distance, heard.fix.cost);
     // Far off, or behind and 8 units away, the voice drowns the growl's
     // first stretch too much to be sure of the next one.
-    if (c.distance <= 6) EXPECT_EQ(heard.growls_followed, 2) << c.degrees;
+    if (c.distance <= 6) {
+      EXPECT_EQ(heard.growls_followed, 2) << c.degrees;
+    }
     EXPECT_FALSE(heard.alive) << c.degrees;  // silence after the second growl
     EXPECT_NEAR(std::remainder(heard.fix.degrees - c.degrees, 360.0), 0.0, c.tolerance) << c.degrees;
     EXPECT_NEAR(heard.fix.distance, c.distance, 0.15 * c.distance) << c.degrees;

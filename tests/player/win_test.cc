@@ -83,7 +83,9 @@ RunResult PlayGame(int64_t seed) {
       if (heard_win_at < 0 && player->HeardWin()) heard_win_at = figures.seconds;
       // Once the player has heard the last voice line, let it end and the
       // win screen come up, then stop the run.
-      const bool done = heard_win_at >= 0 && figures.seconds > heard_win_at + win_voice_seconds + 3.0;
+      const bool won = heard_win_at >= 0 && figures.seconds > heard_win_at + win_voice_seconds + 3.0;
+      // A player that hears the end screen's music has lost: stop there.
+      const bool done = won || player->HeardDeath();
       if (done || frame >= last_frame) {
         std::ofstream out(journal_path);
         for (const std::string& line : figures.journal) out << line << "\n";
