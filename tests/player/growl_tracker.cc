@@ -10,7 +10,12 @@ namespace earplay {
 namespace {
 
 constexpr int64_t kKeptSamples = 6 * 44100;
-constexpr int kLagReach = 3;        // the delay may move this much between windows
+// Each ear hears the play from its start plus a delay of 0 to 23.1 frames
+// (the extra path round the head), whole frames after truncation.
+constexpr int kLeastDelay = -2;
+constexpr int kMostDelay = 26;
+constexpr double kBothDelays = 0.18 / 343.0 * 44100.0;  // the two delays add up to this
+constexpr int kCoarseFilters[] = {0, 4, 7};            // tried while searching the delay
 constexpr int kFoundReach = 64;     // around where the opening search put a growl
 constexpr int kFoundProbe = 8192;   // samples matched to place a new track
 constexpr int kNextSize = 16384;    // transform size of the search for the next growl
@@ -100,7 +105,7 @@ void GrowlTracker::Found(int index, int64_t near) {
   if (index < 0 || index >= static_cast<int>(recordings_.size())) return;
   const int64_t start_near = near - static_cast<int64_t>(recordings_[index].sound_begin);
   for (const GrowlTrack& t : tracks_) {
-    if (t.alive && t.recording == index && std::llabs(t.start[0] - start_near) < 3 * kFoundReach) return;
+    if (t.alive && t.recording == index && std::llabs(t.origin - start_near) < 3 * kFoundReach) return;
   }
   double quality[2];
   GrowlTrack track;
@@ -116,7 +121,8 @@ void GrowlTracker::Found(int index, int64_t near) {
     track.start[1 - good] = BestStart(1 - good, index, track.start[good], 30, kFoundProbe, &quality[1 - good]);
   }
   track.id = next_id_++;
-  track.measured_until = std::max(stream_begin_, track.start[0] + static_cast<int64_t>(recordings_[index].sound_begin));
+  track.origin = std::llround((track.start[0] + track.start[1] - kBothDelays) / 2.0);
+  track.measured_until = track.origin + static_cast<int64_t>(recordings_[index].sound_begin);
   tracks_.push_back(track);
   Follow(tracks_.back());
 }
@@ -126,19 +132,16 @@ void GrowlTracker::Follow(GrowlTrack& track) {
     const Filtered& r = recordings_[track.recording];
     const int64_t length = static_cast<int64_t>(r.samples[0].size());
     const int64_t begin = track.measured_until;
-    const int64_t position = begin - track.start[0];  // in the recording
-    if (position + kTrackWindow + kLagReach > length) {
+    const int64_t position = begin - track.origin;  // in the recording
+    if (position + kTrackWindow > length) {
       if (!FindNext(track)) return;
       continue;
     }
-    const int64_t lead = track.start[1] - track.start[0];
-    const int64_t first = std::min<int64_t>(0, lead) + begin - kLagReach;
-    const int64_t last = std::max<int64_t>(0, lead) + begin + kTrackWindow + kLagReach;
-    if (first < stream_begin_) {
-      track.measured_until = stream_begin_ - std::min<int64_t>(0, lead) + kLagReach;
+    if (begin + kLeastDelay < stream_begin_) {
+      track.measured_until = stream_begin_ - kLeastDelay;
       continue;
     }
-    if (last > stream_end_) return;
+    if (begin + kMostDelay + kTrackWindow > stream_end_) return;
     Measure(track, begin);
     track.measured_until = begin + kTrackWindow;
   }
@@ -146,44 +149,45 @@ void GrowlTracker::Follow(GrowlTrack& track) {
 
 bool GrowlTracker::Measure(GrowlTrack& track, int64_t begin) {
   const Filtered& r = recordings_[track.recording];
-  const int64_t position = begin - track.start[0];
+  const int64_t position = begin - track.origin;
   TrackWindow window;
   window.begin = begin;
   double best_of_ears = 0;
+  auto energy_at = [&](const float* x) {
+    double energy = 0;
+    for (int k = 0; k < kTrackWindow; ++k) energy += static_cast<double>(x[k]) * x[k];
+    return energy;
+  };
+  auto dot_at = [&](const float* x, int f) {
+    const float* y = r.samples[f].data() + position;
+    double sum = 0;
+    for (int k = 0; k < kTrackWindow; ++k) sum += static_cast<double>(x[k]) * y[k];
+    return sum;
+  };
+  auto reference_of = [&](int f) { return r.energy[f][position + kTrackWindow] - r.energy[f][position]; };
   for (int ear = 0; ear < 2; ++ear) {
-    const int64_t at = track.start[ear] + position;
+    // The delay of this ear, searched over all it can be: the head may have
+    // turned since the last window.
     double best = -2;
-    int best_shift = 0;
-    std::array<double, kFilterCount> best_dot{}, best_reference{};
-    double best_energy = 0;
-    for (int shift = -kLagReach; shift <= kLagReach; ++shift) {
-      // Shifting the ear's start by `shift` reads the ear `shift` later.
-      const float* x = Ear(ear, at + shift);
-      double energy = 0;
-      for (int k = 0; k < kTrackWindow; ++k) energy += static_cast<double>(x[k]) * x[k];
-      std::array<double, kFilterCount> dot{}, reference{};
-      double shift_best = -2;
-      for (int f = 0; f < kFilterCount; ++f) {
-        const float* y = r.samples[f].data() + position;
-        double sum = 0;
-        for (int k = 0; k < kTrackWindow; ++k) sum += static_cast<double>(x[k]) * y[k];
-        dot[f] = sum;
-        reference[f] = r.energy[f][position + kTrackWindow] - r.energy[f][position];
-        shift_best = std::max(shift_best, Normalised(sum, reference[f], energy));
-      }
-      if (shift_best > best) {
-        best = shift_best;
-        best_shift = shift;
-        best_dot = dot;
-        best_reference = reference;
-        best_energy = energy;
+    int best_delay = static_cast<int>(track.start[ear] - track.origin);
+    for (int delay = kLeastDelay; delay <= kMostDelay; ++delay) {
+      const float* x = Ear(ear, begin + delay);
+      const double energy = energy_at(x);
+      for (int f : kCoarseFilters) {
+        const double q = Normalised(dot_at(x, f), reference_of(f), energy);
+        if (q > best) best = q, best_delay = delay;
       }
     }
-    if (best >= kGoodQuality) track.start[ear] += best_shift;
-    window.dot[ear] = best_dot;
-    window.reference[ear] = best_reference;
-    window.energy[ear] = best_energy;
-    best_of_ears = std::max(best_of_ears, best);
+    if (best >= kGoodQuality) track.start[ear] = track.origin + best_delay;
+    const float* x = Ear(ear, track.start[ear] + position);
+    window.energy[ear] = energy_at(x);
+    double ear_best = 0;
+    for (int f = 0; f < kFilterCount; ++f) {
+      window.dot[ear][f] = dot_at(x, f);
+      window.reference[ear][f] = reference_of(f);
+      ear_best = std::max(ear_best, Normalised(window.dot[ear][f], window.reference[ear][f], window.energy[ear]));
+    }
+    best_of_ears = std::max(best_of_ears, ear_best);
   }
   window.lead = static_cast<int>(track.start[1] - track.start[0]);
   // Whether the listener moved while this window was mixed.
@@ -216,6 +220,7 @@ bool GrowlTracker::FindNext(GrowlTrack& track) {
     }
   }
   const int64_t ended = track.start[ear] + static_cast<int64_t>(recordings_[track.recording].samples[0].size());
+  const int64_t delay = track.start[ear] - track.origin;
   // Every recording's sound part must be inside the stream.
   size_t longest_lead = 0;
   for (const Filtered& r : recordings_) longest_lead = std::max(longest_lead, r.sound_begin);
@@ -253,11 +258,13 @@ bool GrowlTracker::FindNext(GrowlTrack& track) {
     track.ended_at = ended;
     return false;
   }
-  const int64_t lead = track.start[1] - track.start[0];
+  // The next play keeps the monster's delays.
+  const int64_t shift = best_start - delay - track.origin;
   track.recording = best_recording;
-  track.start[ear] = best_start;
-  track.start[1 - ear] = best_start + (ear == 0 ? lead : -lead);
-  track.measured_until = track.start[0] + static_cast<int64_t>(recordings_[best_recording].sound_begin);
+  track.origin += shift;
+  track.start[0] += shift;
+  track.start[1] += shift;
+  track.measured_until = track.origin + static_cast<int64_t>(recordings_[best_recording].sound_begin);
   ++track.growls;
   return true;
 }

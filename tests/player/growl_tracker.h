@@ -47,11 +47,12 @@ struct GrowlEstimate {
 struct GrowlTrack {
   int id = 0;
   int recording = 0;                 // which growl plays now
-  std::array<int64_t, 2> start{};    // stream sample of the recording's first frame, per ear
+  int64_t origin = 0;                // stream sample at which the play began
+  std::array<int64_t, 2> start{};    // where each ear hears the recording's first frame
   bool alive = true;
   bool cut_off = false;              // ended before its recording did
   int64_t ended_at = -1;             // stream sample where it fell silent
-  int64_t measured_until = 0;        // next window begins here
+  int64_t measured_until = 0;        // next window begins here (origin + position in the recording)
   int weak_windows = 0;              // in a row
   int growls = 1;                    // recordings followed so far
   std::deque<TrackWindow> windows;   // the latest, oldest first

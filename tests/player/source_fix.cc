@@ -12,7 +12,7 @@ constexpr double kMasterVolume = 0.7;
 constexpr double kFramesPerUnit = 44100.0 / 343.0;  // delay per unit of extra path
 constexpr double kLeadSpread = 1.0;       // whole-frame delays: the lead is known to about a frame
 constexpr double kLevelSpread = 0.01;     // of the log level ratio
-constexpr double kFilterSpread = 0.12;
+constexpr double kFilterSpread = 0.25;
 constexpr double kStepDegrees = 0.05;
 
 struct Heard {
