@@ -48,7 +48,7 @@ constexpr Learned kLearned[] = {
     {kStop, "data/zavize_stop_%d.wav", 3, false, 0.70f, 1 << 30},
     {kShot, "data/shot_%d.wav", 3, false, 0.70f, 1 << 30},
     // The music comes back only on the end screens.
-    {kMusic, "data/music.ogg", 1, false, 0.60f, 100},
+    {kMusic, "data/music.ogg", 1, false, 0.85f, 100},
 };
 
 std::string NameOf(const char* pattern, int i) {
@@ -166,7 +166,9 @@ std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) 
     burst_energy_ = 0;
     burst_count_ = 0;
     const double sample_time = static_cast<double>(samples_heard_ - static_cast<int64_t>(frames - i)) / kSampleRate;
-    if (energy > 6.0 * background_energy_ && energy > 4.0 * last_burst_energy_ && sample_time - last_shot_ > 1.0) {
+    // The shot's own bang is no footstep.
+    const bool shot_bang = sample_time > last_shot_ && sample_time - last_shot_ < 0.15;
+    if (energy > 6.0 * background_energy_ && energy > 4.0 * last_burst_energy_ && !shot_bang) {
       last_footstep_ = sample_time;
     }
     last_burst_energy_ = energy;

@@ -189,6 +189,32 @@ bool GrowlTracker::Measure(GrowlTrack& track, int64_t begin) {
     }
     best_of_ears = std::max(best_of_ears, ear_best);
   }
+  {
+    const float* left = Ear(0, track.start[0] + position);
+    const float* right_at_left = Ear(1, track.start[0] + position);
+    // The recording as each ear hears it, read at the other ear's delay.
+    const int64_t lead = track.start[1] - track.start[0];
+    const float* y = r.samples[0].data() + position;
+    double dl = 0, dr = 0, sl = 0, sr = 0, lr = 0;
+    for (int k = 0; k < kTrackWindow; ++k) {
+      // Sample k of the left ear's copy sits at stream s; the right ear's
+      // copy at the same stream sample is recording sample k - lead.
+      const int64_t other = position + k - lead;
+      const float yr = other >= 0 && other < static_cast<int64_t>(r.samples[0].size()) ? r.samples[0][other] : 0.0f;
+      const float at_left_l = left[k];
+      const float at_left_r = right_at_left[k];
+      dl += static_cast<double>(at_left_l - at_left_r) * y[k];
+      sl += static_cast<double>(at_left_l + at_left_r) * y[k];
+      dr += static_cast<double>(at_left_l - at_left_r) * yr;
+      sr += static_cast<double>(at_left_l + at_left_r) * yr;
+      lr += static_cast<double>(y[k]) * yr;
+    }
+    window.difference_left = dl;
+    window.difference_right = dr;
+    window.sum_left = sl;
+    window.sum_right = sr;
+    window.left_right = lr;
+  }
   window.lead = static_cast<int>(track.start[1] - track.start[0]);
   // Whether the listener moved while this window was mixed.
   for (size_t i = 0; i < moving_.size(); ++i) {
@@ -274,8 +300,16 @@ GrowlEstimate GrowlTracker::Estimate(const GrowlTrack& track, int64_t from, int6
   std::array<std::array<double, kFilterCount>, 2> dot{}, reference{};
   std::array<double, 2> energy{};
   double lead = 0;
+  double dl = 0, dr = 0, sl = 0, sr = 0, lr = 0, ll = 0, rr = 0;
   for (const TrackWindow& w : track.windows) {
     if (w.begin < from || w.begin + kTrackWindow > to || (w.moving && !moving_too)) continue;
+    dl += w.difference_left;
+    dr += w.difference_right;
+    sl += w.sum_left;
+    sr += w.sum_right;
+    lr += w.left_right;
+    ll += w.reference[0][0];
+    rr += w.reference[1][0];
     for (int ear = 0; ear < 2; ++ear) {
       for (int f = 0; f < kFilterCount; ++f) {
         dot[ear][f] += w.dot[ear][f];
@@ -288,6 +322,20 @@ GrowlEstimate GrowlTracker::Estimate(const GrowlTrack& track, int64_t from, int6
   }
   if (estimate.windows == 0) return estimate;
   estimate.lead = lead / estimate.windows;
+  {
+    // Least squares for left level a and right level b: the difference of
+    // the ears is a y_l - b y_r, free of common sounds; their sum, weighted
+    // lightly, only steadies the system where y_l and y_r nearly coincide.
+    constexpr double kSumWeight = 0.02;
+    const double a11 = (1 + kSumWeight) * ll, a12 = (kSumWeight - 1) * lr;
+    const double a21 = (kSumWeight - 1) * lr, a22 = (1 + kSumWeight) * rr;
+    const double b1 = dl + kSumWeight * sl, b2 = -dr + kSumWeight * sr;
+    const double det = a11 * a22 - a12 * a21;
+    if (std::fabs(det) > 1e-12 * std::fabs(a11 * a22) && det != 0) {
+      estimate.common_free_level[0] = (b1 * a22 - a12 * b2) / det;
+      estimate.common_free_level[1] = (a11 * b2 - a21 * b1) / det;
+    }
+  }
   for (int ear = 0; ear < 2; ++ear) {
     double best = -2;
     for (int f = 0; f < kFilterCount; ++f) {

@@ -32,6 +32,11 @@ struct TrackWindow {
   // recording, and the filtered recording's energy; then the ear's energy.
   std::array<std::array<double, kFilterCount>, 2> dot{}, reference{};
   std::array<double, 2> energy{};
+  // Both ears against the unfiltered recording, each at its own delay, for
+  // the levels with sounds heard alike in both ears taken out: the
+  // difference and the sum of the ears against each ear's copy, and the
+  // copies against each other.
+  double difference_left = 0, difference_right = 0, sum_left = 0, sum_right = 0, left_right = 0;
 };
 
 struct GrowlEstimate {
@@ -42,6 +47,9 @@ struct GrowlEstimate {
   std::array<double, 2> quality{};  // normalised correlation per ear, up to 1
   // The same through each filter of the candidates.
   std::array<std::array<double, kFilterCount>, 2> levels{}, qualities{};
+  // Unfiltered levels of the two ears with the sounds common to both ears
+  // (voices, music, footsteps, shots) cancelled out.
+  std::array<double, 2> common_free_level{};
 };
 
 struct GrowlTrack {

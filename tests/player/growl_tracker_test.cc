@@ -66,10 +66,11 @@ TEST(GrowlTracker, FollowsOneGrowlIntoTheNextAndPlacesItsSource) {
   struct Case {
     double degrees, distance, tolerance;
   };
-  // Ahead both ears hear it unfiltered and the level ratio is sharp; off to
+  // Ahead both ears hear it unfiltered, and the ratio of their levels with
+  // the voice (the same in both ears) cancelled is sharp; off to
   // the side and behind, delay and filter tell where to turn to measure
   // again.
-  const Case cases[] = {{0, 5, 0.3},   {0.8, 5, 0.3},    {-2.0, 12, 0.4}, {12, 3, 0.5},   {-25, 6, 2.5},
+  const Case cases[] = {{0, 5, 0.2},   {0.8, 5, 0.2},    {-2.0, 12, 0.3}, {12, 3, 0.3},   {-25, 6, 0.5},
                         {60, 5, 20.0}, {-100, 4, 20.0}, {150, 5, 8.0},   {-170, 8, 8.0}, {179, 5, 8.0}};
   for (const Case& c : cases) {
     const Heard heard = Hear(c.degrees, c.distance, 0.2f);

@@ -59,8 +59,14 @@ SourceFix Fit(const GrowlEstimate& heard, double volume, double distance) {
   for (double degrees = -180.0 + kStepDegrees; degrees <= 180.0 + 1e-9; degrees += kStepDegrees) {
     const Heard h = Model(degrees, distance, volume);
     // Each ear's level as matched through the filter this angle puts on it.
-    const double left = heard.levels[0][NearestFilter(h.filter[0])];
-    const double right = heard.levels[1][NearestFilter(h.filter[1])];
+    const int left_filter = NearestFilter(h.filter[0]), right_filter = NearestFilter(h.filter[1]);
+    double left = heard.levels[0][left_filter];
+    double right = heard.levels[1][right_filter];
+    // Ahead, where neither ear filters, the levels free of common sounds.
+    if (left_filter == 0 && right_filter == 0 && heard.common_free_level[0] > 0 && heard.common_free_level[1] > 0) {
+      left = heard.common_free_level[0];
+      right = heard.common_free_level[1];
+    }
     const double log_ratio = std::log(std::max(left, 1e-9) / std::max(right, 1e-9));
     double cost = std::pow((heard.lead - h.lead) / kLeadSpread, 2) + std::pow((log_ratio - h.log_ratio) / kLevelSpread, 2);
     for (int ear = 0; ear < 2; ++ear) cost += std::pow((heard.filter[ear] - h.filter[ear]) / kFilterSpread, 2);
