@@ -431,7 +431,13 @@ bool EarPlayer::Hunt(double within) {
   const int64_t from = std::max(measure_from_, still_from_);
   const GrowlEstimate heard = GrowlTracker::Estimate(*target, from, growls_->StreamEnd(), false);
   if (heard.windows < 6) return true;
-  const SourceFix fix = FixSource(heard, 2.0);
+  SourceFix fix = FixSource(heard, 2.0);
+  if (fix.cost > 60.0) {
+    // The ears disagree with every place (another sound in the way, or
+    // two monsters on one recording): go by the delay alone, taken as
+    // ahead, and look again after the turn.
+    fix.degrees = std::asin(std::clamp(heard.lead / 23.14, -1.0, 1.0)) * 180.0 / M_PI;
+  }
   last_fix_ = fix;
   last_fix_yaw_ = yaw_;
   const int steps = static_cast<int>(std::lround(fix.degrees / frame_turn));
@@ -447,7 +453,7 @@ bool EarPlayer::Hunt(double within) {
   }
   // Ahead the fix is sharp: turn and shoot. Off to the side or behind,
   // turn first and measure again.
-  const bool sharp = std::fabs(fix.degrees) < 25.0;
+  const bool sharp = std::fabs(fix.degrees) < 25.0 && fix.cost <= 60.0;
   if (std::fabs(residual) > 0.85 * half_width && std::abs(steps) <= 1 && sharp) {
     // No turn puts the shot on it from here; it comes closer, or the
     // next measure lands elsewhere.
