@@ -192,6 +192,7 @@ std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) 
   if (motion_guard_ > 0) --motion_guard_;
   growls_->Push(left_.data() + left_.size() - frames, right_.data() + right_.size() - frames, frames, moving);
   if (moving) still_from_ = samples_heard_;
+  if (held_[kHeldUp]) looks_.clear(), look_times_.clear();  // the bearings change as it walks
 
   // Acting.
   std::fill(std::begin(want_), std::end(want_), false);
@@ -415,6 +416,7 @@ bool EarPlayer::Hunt(double within) {
     }
     target = loudest;
     target_track_ = loudest->id;
+    looks_.clear();
     aim_ = Aim::kMeasure;
     measure_from_ = 0;
     wait_until_ = 0;
@@ -430,13 +432,24 @@ bool EarPlayer::Hunt(double within) {
   // Measure while the head stands still.
   const int64_t from = std::max(measure_from_, still_from_);
   const GrowlEstimate heard = GrowlTracker::Estimate(*target, from, growls_->StreamEnd(), false);
-  if (heard.windows < 6) return true;
-  SourceFix fix = FixSource(heard, 2.0);
-  if (fix.cost > 60.0) {
+  if (heard.windows < 10) return true;
+  // Looks from other headings tell ahead from behind; old ones may be
+  // stale (the monster walks).
+  while (!looks_.empty() && now_ - look_times_.front() > 6.0) {
+    looks_.erase(looks_.begin());
+    look_times_.erase(look_times_.begin());
+  }
+  looks_.push_back({yaw_, heard});
+  look_times_.push_back(now_);
+  SourceFix fix = FixSourceFromLooks(looks_, 2.0);
+  fix.degrees = Wrap(fix.degrees - yaw_);
+  if (fix.cost / static_cast<double>(looks_.size()) > 60.0) {
     // The ears disagree with every place (another sound in the way, or
     // two monsters on one recording): go by the delay alone, taken as
     // ahead, and look again after the turn.
     fix.degrees = std::asin(std::clamp(heard.lead / 23.14, -1.0, 1.0)) * 180.0 / M_PI;
+    looks_.assign(1, looks_.back());
+    look_times_.assign(1, look_times_.back());
   }
   last_fix_ = fix;
   last_fix_yaw_ = yaw_;
@@ -446,14 +459,14 @@ bool EarPlayer::Hunt(double within) {
   if (verbose_) {
     std::snprintf(text, sizeof text,
                   "growl %d at %.2f deg, %.1f units (lead %.1f, levels %.3f %.3f, filters %.1f %.1f, q %.2f %.2f, "
-                  "cost %.1f, %d windows)",
+                  "cost %.1f, %d windows, %zu looks)",
                   target->id, fix.degrees, fix.distance, heard.lead, heard.level[0], heard.level[1], heard.filter[0],
-                  heard.filter[1], heard.quality[0], heard.quality[1], fix.cost, heard.windows);
+                  heard.filter[1], heard.quality[0], heard.quality[1], fix.cost, heard.windows, looks_.size());
     Note(text);
   }
   // Ahead the fix is sharp: turn and shoot. Off to the side or behind,
   // turn first and measure again.
-  const bool sharp = std::fabs(fix.degrees) < 25.0 && fix.cost <= 60.0;
+  const bool sharp = std::fabs(fix.degrees) < 25.0 && (looks_.size() >= 2 || fix.cost < 15.0);
   if (std::fabs(residual) > 0.85 * half_width && std::abs(steps) <= 1 && sharp) {
     // No turn puts the shot on it from here; it comes closer, or the
     // next measure lands elsewhere.

@@ -126,6 +126,8 @@ class EarPlayer {
   int target_track_ = 0;         // the track aimed at
   int64_t measure_from_ = 0;     // stream sample from which the aim is measured
   SourceFix last_fix_;
+  std::vector<Look> looks_;  // of the monster aimed at, from different headings
+  std::vector<double> look_times_;
   double last_fix_yaw_ = 0;
   int64_t shot_sample_ = 0;
   int misses_ = 0;

@@ -14,6 +14,8 @@ constexpr int64_t kKeptSamples = 6 * 44100;
 // (the extra path round the head), whole frames after truncation.
 constexpr int kLeastDelay = -2;
 constexpr int kMostDelay = 26;
+constexpr int kLeastDelaySum = 22;
+constexpr int kMostDelaySum = 26;
 constexpr double kBothDelays = 0.18 / 343.0 * 44100.0;  // the two delays add up to this
 constexpr int kCoarseFilters[] = {0, 4, 7};            // tried while searching the delay
 constexpr int kFoundReach = 64;     // around where the opening search put a growl
@@ -165,20 +167,37 @@ bool GrowlTracker::Measure(GrowlTrack& track, int64_t begin) {
     return sum;
   };
   auto reference_of = [&](int f) { return r.energy[f][position + kTrackWindow] - r.energy[f][position]; };
+  // Each ear's match at every delay it can have: the head may have turned
+  // since the last window.
+  constexpr int kDelays = kMostDelay - kLeastDelay + 1;
+  std::array<std::array<double, kDelays>, 2> match{};
   for (int ear = 0; ear < 2; ++ear) {
-    // The delay of this ear, searched over all it can be: the head may have
-    // turned since the last window.
-    double best = -2;
-    int best_delay = static_cast<int>(track.start[ear] - track.origin);
     for (int delay = kLeastDelay; delay <= kMostDelay; ++delay) {
       const float* x = Ear(ear, begin + delay);
       const double energy = energy_at(x);
-      for (int f : kCoarseFilters) {
-        const double q = Normalised(dot_at(x, f), reference_of(f), energy);
-        if (q > best) best = q, best_delay = delay;
-      }
+      double best = -2;
+      for (int f : kCoarseFilters) best = std::max(best, Normalised(dot_at(x, f), reference_of(f), energy));
+      match[ear][delay - kLeastDelay] = best;
     }
-    if (best >= kGoodQuality) track.start[ear] = track.origin + best_delay;
+  }
+  // The two delays add up to the path round the head (23.1 frames, whole
+  // frames after truncation): choose them together.
+  double best = -4;
+  int best_left = static_cast<int>(track.start[0] - track.origin);
+  int best_right = static_cast<int>(track.start[1] - track.origin);
+  for (int left = kLeastDelay; left <= kMostDelay; ++left) {
+    for (int sum = kLeastDelaySum; sum <= kMostDelaySum; ++sum) {
+      const int right = sum - left;
+      if (right < kLeastDelay || right > kMostDelay) continue;
+      const double q = match[0][left - kLeastDelay] + match[1][right - kLeastDelay];
+      if (q > best) best = q, best_left = left, best_right = right;
+    }
+  }
+  if (std::max(match[0][best_left - kLeastDelay], match[1][best_right - kLeastDelay]) >= kGoodQuality) {
+    track.start[0] = track.origin + best_left;
+    track.start[1] = track.origin + best_right;
+  }
+  for (int ear = 0; ear < 2; ++ear) {
     const float* x = Ear(ear, track.start[ear] + position);
     window.energy[ear] = energy_at(x);
     double ear_best = 0;

@@ -53,30 +53,44 @@ int NearestFilter(double a) {
   return best;
 }
 
-SourceFix Fit(const GrowlEstimate& heard, double volume, double distance) {
+// How badly the model of a source `h` explains what the ears heard.
+double LookCost(const GrowlEstimate& heard, const Heard& h, double* level_sum) {
+  // Each ear's level as matched through the filter this angle puts on it.
+  const int left_filter = NearestFilter(h.filter[0]), right_filter = NearestFilter(h.filter[1]);
+  double left = heard.levels[0][left_filter];
+  double right = heard.levels[1][right_filter];
+  // Ahead, where neither ear filters, the levels free of common sounds.
+  if (left_filter == 0 && right_filter == 0 && heard.common_free_level[0] > 0 && heard.common_free_level[1] > 0) {
+    left = heard.common_free_level[0];
+    right = heard.common_free_level[1];
+  }
+  const double log_ratio = std::log(std::max(left, 1e-9) / std::max(right, 1e-9));
+  double cost = std::pow((heard.lead - h.lead) / kLeadSpread, 2) + std::pow((log_ratio - h.log_ratio) / kLevelSpread, 2);
+  for (int ear = 0; ear < 2; ++ear) cost += std::pow((heard.filter[ear] - h.filter[ear]) / kFilterSpread, 2);
+  if (level_sum) *level_sum = left + right;
+  return cost;
+}
+
+// `looks` relative to the head of the last look; the best bearing relative
+// to that head.
+SourceFix Fit(const std::vector<Look>& looks, double volume, double distance) {
   SourceFix best;
   best.cost = 1e300;
+  const double last_yaw = looks.back().yaw;
   for (double degrees = -180.0 + kStepDegrees; degrees <= 180.0 + 1e-9; degrees += kStepDegrees) {
-    const Heard h = Model(degrees, distance, volume);
-    // Each ear's level as matched through the filter this angle puts on it.
-    const int left_filter = NearestFilter(h.filter[0]), right_filter = NearestFilter(h.filter[1]);
-    double left = heard.levels[0][left_filter];
-    double right = heard.levels[1][right_filter];
-    // Ahead, where neither ear filters, the levels free of common sounds.
-    if (left_filter == 0 && right_filter == 0 && heard.common_free_level[0] > 0 && heard.common_free_level[1] > 0) {
-      left = heard.common_free_level[0];
-      right = heard.common_free_level[1];
+    double cost = 0, level_sum = 0;
+    Heard last;
+    for (const Look& look : looks) {
+      const Heard h = Model(degrees + last_yaw - look.yaw, distance, volume);
+      cost += LookCost(look.heard, h, &look == &looks.back() ? &level_sum : nullptr);
+      last = h;
     }
-    const double log_ratio = std::log(std::max(left, 1e-9) / std::max(right, 1e-9));
-    double cost = std::pow((heard.lead - h.lead) / kLeadSpread, 2) + std::pow((log_ratio - h.log_ratio) / kLevelSpread, 2);
-    for (int ear = 0; ear < 2; ++ear) cost += std::pow((heard.filter[ear] - h.filter[ear]) / kFilterSpread, 2);
     if (cost < best.cost) {
       best.cost = cost;
       best.degrees = degrees;
       // The distance that makes the model as loud as what was heard.
-      const double model = h.level[0] + h.level[1];
-      const double got = left + right;
-      best.distance = got > 0 ? std::clamp(distance * model / got, 0.1, 1000.0) : 1000.0;
+      const double model = last.level[0] + last.level[1];
+      best.distance = level_sum > 0 ? std::clamp(distance * model / level_sum, 0.1, 1000.0) : 1000.0;
     }
   }
   return best;
@@ -85,8 +99,14 @@ SourceFix Fit(const GrowlEstimate& heard, double volume, double distance) {
 }  // namespace
 
 SourceFix FixSource(const GrowlEstimate& heard, double volume) {
-  SourceFix fix = Fit(heard, volume, 5.0);
-  fix = Fit(heard, volume, fix.distance);
+  return FixSourceFromLooks({Look{0.0, heard}}, volume);
+}
+
+SourceFix FixSourceFromLooks(const std::vector<Look>& looks, double volume) {
+  if (looks.empty()) return {};
+  SourceFix fix = Fit(looks, volume, 5.0);
+  fix = Fit(looks, volume, fix.distance);
+  fix.degrees = fix.degrees + looks.back().yaw;
   return fix;
 }
 

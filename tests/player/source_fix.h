@@ -6,6 +6,8 @@
 // to a fraction of a degree; behind, the filters tell it from ahead.
 #pragma once
 
+#include <vector>
+
 #include "player/growl_tracker.h"
 
 namespace earplay {
@@ -18,6 +20,17 @@ struct SourceFix {
 
 // `volume` is the volume the game plays the source at.
 SourceFix FixSource(const GrowlEstimate& heard, double volume);
+
+// What the ears heard of one source with the head turned to `yaw` degrees.
+struct Look {
+  double yaw = 0;
+  GrowlEstimate heard;
+};
+// The source's bearing as a yaw in the world (`degrees`), from looks taken
+// with the head turned differently: how the delay between the ears changes
+// with the head tells ahead from behind where one look cannot. The
+// distance is that of the last look.
+SourceFix FixSourceFromLooks(const std::vector<Look>& looks, double volume);
 
 // How far off the facing a shot may pass and still hit a monster of radius
 // 0.25 at `distance`, in degrees.
