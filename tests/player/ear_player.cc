@@ -245,6 +245,7 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
         break;
       case kDirection: {
         ++figures_.directions_heard;
+        last_direction_ = now_;
         last_radio_ = now_;
         const double reference = YawAt(began);
         bearing_ = reference - 30.0 * d.index;
@@ -263,10 +264,19 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
       }
       case kDistance:
         ++figures_.distances_heard;
-        last_radio_ = now_;
-        walk_goal_ = d.index;
         std::snprintf(text, sizeof text, "heard distance %d (%.2f)", d.index, d.score);
         Note(text);
+        if (now_ - last_direction_ > 3.0 && mode_ == Mode::kGuided) {
+          // Its direction went unheard: stand, and soon step on so that the
+          // radio speaks again.
+          bearing_set_ = false;
+          last_radio_ = now_ - 5.0;
+          last_stop_ = std::min(last_stop_, now_ - 5.0);
+          Note("missed the direction; waiting for the next call");
+          break;
+        }
+        last_radio_ = now_;
+        walk_goal_ = d.index;
         break;
       case kStop:
         ++figures_.stop_calls_heard;
@@ -432,7 +442,10 @@ bool EarPlayer::Hunt(double within) {
   // Measure while the head stands still.
   const int64_t from = std::max(measure_from_, still_from_);
   const GrowlEstimate heard = GrowlTracker::Estimate(*target, from, growls_->StreamEnd(), false);
-  if (heard.windows < 10) return true;
+  // Near, the growl is loud and time is short.
+  double rough = 0;
+  LoudestTrack(&rough);
+  if (heard.windows < (rough < 2.5 ? 5 : 10)) return true;
   // Looks from other headings tell ahead from behind; old ones may be
   // stale (the monster walks).
   while (!looks_.empty() && now_ - look_times_.front() > 6.0) {
@@ -465,8 +478,14 @@ bool EarPlayer::Hunt(double within) {
     Note(text);
   }
   // Ahead the fix is sharp: turn and shoot. Off to the side or behind,
-  // turn first and measure again.
+  // turn first and measure again, unless the monster is so close that the
+  // shot is wide anyway.
   const bool sharp = std::fabs(fix.degrees) < 25.0 && (looks_.size() >= 2 || fix.cost < 15.0);
+  const bool wide = half_width >= 8.0 && std::fabs(fix.degrees) < 60.0;
+  if (std::fabs(fix.degrees) <= 0.7 * half_width) {
+    aim_ = Aim::kShootNext;
+    return Hunt(within);
+  }
   if (std::fabs(residual) > 0.85 * half_width && std::abs(steps) <= 1 && sharp) {
     // No turn puts the shot on it from here; it comes closer, or the
     // next measure lands elsewhere.
@@ -476,7 +495,7 @@ bool EarPlayer::Hunt(double within) {
   }
   if (steps != 0) {
     StartTurn(steps * frame_turn);
-    aim_ = sharp ? Aim::kShootNext : Aim::kTurning;
+    aim_ = sharp || wide ? Aim::kShootNext : Aim::kTurning;
     return true;
   }
   aim_ = Aim::kShootNext;

@@ -101,7 +101,7 @@ class EarPlayer {
   double last_growl_ = -100, last_death_ = -100, last_footstep_ = -100, last_stop_ = -100;
   double last_growl_start_ = -100;
   double last_kill_ = -100;  // stream time at which the latest growl stretch began
-  double last_shot_ = -100, last_radio_ = -100, last_quest_ = -100;
+  double last_shot_ = -100, last_radio_ = -100, last_quest_ = -100, last_direction_ = -100;
   int last_quest_index_ = 0;
   bool heard_win_ = false;
   bool heard_death_ = false;

@@ -23,6 +23,7 @@ struct Heard {
   int growls_followed = 0;
   bool alive = false;
   SourceFix fix;
+  GrowlEstimate estimate;
 };
 
 // Growl 0 and at once growl 1, `degrees` to the left and `distance` away,
@@ -41,7 +42,7 @@ Heard Hear(double degrees, double distance, float voice_level) {
     ears.left[i] += voice_level * voice[i % voice.size()];
     ears.right[i] += voice_level * voice[i % voice.size()];
   }
-  Heard heard{GrowlTracker(growls), 0, false, {}};
+  Heard heard{GrowlTracker(growls), 0, false, {}, {}};
   bool found = false;
   for (size_t at = 0; at < ears.left.size(); at += 735) {
     const size_t count = std::min<size_t>(735, ears.left.size() - at);
@@ -59,6 +60,7 @@ Heard Hear(double degrees, double distance, float voice_level) {
   heard.alive = track.alive;
   const GrowlEstimate e = GrowlTracker::Estimate(track, 0, heard.tracker.StreamEnd(), false);
   heard.fix = FixSource(e, 2.0);
+  heard.estimate = e;
   return heard;
 }
 
@@ -85,6 +87,16 @@ TEST(GrowlTracker, FollowsOneGrowlIntoTheNextAndPlacesItsSource) {
     EXPECT_NEAR(std::remainder(heard.fix.degrees - c.degrees, 360.0), 0.0, c.tolerance) << c.degrees;
     EXPECT_NEAR(heard.fix.distance, c.distance, 0.15 * c.distance) << c.degrees;
   }
+}
+
+TEST(SourceFix, LooksFromTwoHeadingsTellBehindFromAhead) {
+  // A source 160 degrees to the left of yaw 0: heard from yaw 0 and from
+  // yaw 40 (then 120 degrees to the left). The delay grows between the two
+  // looks; from ahead (at 20 degrees) it would have shrunk.
+  const Heard first = Hear(160, 5, 0.2f);
+  const Heard second = Hear(120, 5, 0.2f);
+  const SourceFix fix = FixSourceFromLooks({Look{0.0, first.estimate}, Look{40.0, second.estimate}}, 2.0);
+  EXPECT_NEAR(std::remainder(fix.degrees - 160.0, 360.0), 0.0, 10.0);
 }
 
 TEST(SourceFix, ShotWidthShrinksWithDistance) {
