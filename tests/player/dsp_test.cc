@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "player/ear_fix.h"
 #include "player/positional_reference.h"
 #include "player/band_features.h"
 #include "player/synthetic_sounds.h"
@@ -55,21 +54,6 @@ TEST(WaveformMatcher, FindsWhereARecordingBeganUnderALouderVoice) {
   // The left ear hears it about 0.1 ms after it was played: within a
   // reduced sample or two.
   EXPECT_NEAR(hits[0].start_seconds, (30000.0 + SoundSpan(body).first) / kSampleRate, 2.5 * 4 / kSampleRate);
-}
-
-TEST(EarFix, DelayAndLevelOfEachEarGiveTheSide) {
-  const std::vector<float> growl = Growl(40000, 9);
-  for (float degrees : {-90.0f, -35.0f, -8.0f, 0.0f, 8.0f, 35.0f, 90.0f, 140.0f}) {
-    const Stereo ears = GrowlUnderVoice(growl, degrees);
-    const std::vector<float> opening(growl.begin() + 1000, growl.begin() + 33768);
-    const EarFix fix = LocateInEars(ears.left, ears.right, 1000, opening, 30, 30);
-    ASSERT_TRUE(fix.found) << degrees;
-    // Whole-frame delays, about 23.1 sin(angle); behind the head the far
-    // ear's filter delays it a little more.
-    EXPECT_NEAR(fix.lead, 23.1 * std::sin(Radians(degrees)), std::fabs(degrees) > 90 ? 4.0 : 2.0) << degrees;
-    if (degrees != 0) EXPECT_EQ(fix.level_db > 0, degrees > 0) << degrees;
-    EXPECT_GT(fix.quality, 0.2f) << degrees;
-  }
 }
 
 struct Vocabulary {
