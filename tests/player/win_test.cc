@@ -141,11 +141,10 @@ void ExpectWin(int64_t seed) {
               (win - start) / 60.0, shots, stop_calls, run.figures.c_str());
 }
 
-// Not yet reliable: the player takes the first monster and the ambush by
-// ear, but is not yet quick enough against the ambush, and the radio part is
-// untried on the real game. Run with --gtest_also_run_disabled_tests.
-TEST(PlayerWins, DISABLED_ByEarWithSeed1) { ExpectWin(1); }
-TEST(PlayerWins, DISABLED_ByEarWithSeed2) { ExpectWin(20261215); }
+// Runs repeat exactly for a seed: the same game, the same sounds, the same
+// decisions.
+TEST(PlayerWins, ByEarWithSeed1) { ExpectWin(1); }
+TEST(PlayerWins, ByEarWithSeed2) { ExpectWin(20261215); }
 
 }  // namespace
 }  // namespace earplay
