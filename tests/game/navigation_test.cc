@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "reference_navigation.h"
 #include "test_level.h"
 
 namespace nevrin {
@@ -13,6 +14,8 @@ namespace {
 using testing::FillRect;
 using testing::MakeField;
 using testing::MakeLevel;
+using testing::ReferenceField;
+using testing::ReferenceWaypoint;
 using testing::SetValue;
 
 constexpr Quat kFacingDown{1, 0, 0, 0};  // facing +z: grid rows decrease
@@ -62,57 +65,22 @@ TEST(DistanceFieldTest, TargetOnAWallStillStartsTheField) {
   EXPECT_TRUE(field.IsReachable({15, 15}));
 }
 
-// The build as written down: doubles, bounds checks, nothing clever. The
-// game's build must give exactly the same field.
-NavigationField ReferenceField(const Level& level, Cell target) {
-  NavigationField field = MakeField(level.width_, level.height_, 0.0);
-  for (size_t i = 0; i < level.floor_.size(); ++i) field.values_[i] = level.floor_[i] ? kUnreached : kWallValue;
-  auto at = [&](int32_t c, int32_t r) -> double& { return field.values_[static_cast<size_t>(r) * level.width_ + c]; };
-  at(target.column, target.row) = 0;
-  std::vector<Cell> queue{target};
-  for (size_t next = 0; next < queue.size(); ++next) {
-    const Cell origin = queue[next];
-    const double o = at(origin.column, origin.row);
-    for (int i = 0; i < 48; ++i) {
-      const Vec3 d = velkor::Rotate(YawQuat(static_cast<float>(i) * 2.0f * 3.14159265358979f / 48), {0, 0, 1});
-      float pc = static_cast<float>(origin.column), pr = static_cast<float>(origin.row);
-      int valid = 0;
-      bool invalid = false;
-      while (valid < 24) {
-        pc += d.x;
-        pr += d.z;
-        const int32_t c = static_cast<int32_t>(pc), r = static_cast<int32_t>(pr);
-        if (!field.Contains(c, r) || at(c, r) < 0) {
-          invalid = true;
-          break;
-        }
-        ++valid;
-      }
-      pc -= d.x;
-      pr -= d.z;
-      const int n = invalid ? valid : 23;
-      if (n == 0) continue;
-      int32_t c = static_cast<int32_t>(pc), r = static_cast<int32_t>(pr);
-      if (field.Contains(c, r) && at(c, r) == kUnreached) {
-        at(c, r) = o + n;
-        queue.push_back({c, r});
-      }
-      for (int s = n - 1; s >= 1; --s) {
-        pc -= d.x;
-        pr -= d.z;
-        c = static_cast<int32_t>(pc);
-        r = static_cast<int32_t>(pr);
-        if (field.Contains(c, r)) at(c, r) = std::min(at(c, r), o + s);
-      }
-    }
-  }
-  return field;
-}
+// Levels that stress the fast build: wide open floor (marches that need no
+// look), one-cell walls and diagonal gaps, combs of one-cell corridors,
+// sealed pockets, sizes that cross powers of two (where float stepping changes
+// its rounding), and targets on the border, on a wall and inside a pocket.
+struct AdversarialLevel {
+  const char* name;
+  Level level;
+  std::vector<Cell> targets;
+};
 
-TEST(DistanceFieldTest, EqualsTheBuildAsWrittenOnRandomLevels) {
+std::vector<AdversarialLevel> AdversarialLevels() {
+  std::vector<AdversarialLevel> levels;
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-  for (int round = 0; round < 6; ++round) {
+
+  for (int round = 0; round < 4; ++round) {
     Level level = MakeLevel(90 + round * 7, 70 + round * 5, true);
     for (int wall = 0; wall < 40; ++wall) {
       const int32_t c = static_cast<int32_t>(next() % level.width_), r = static_cast<int32_t>(next() % level.height_);
@@ -121,12 +89,54 @@ TEST(DistanceFieldTest, EqualsTheBuildAsWrittenOnRandomLevels) {
       FillRect(level, c, r, vertical ? c : std::min(c + length, level.width_ - 1),
                vertical ? std::min(r + length, level.height_ - 1) : r, false);
     }
-    // Targets on the border and on a wall too.
     const Cell targets[] = {{0, 0}, {level.width_ - 1, level.height_ / 2}, {level.width_ / 2, level.height_ / 2}};
-    for (const Cell target : targets) {
-      const NavigationField expected = ReferenceField(level, target);
-      const NavigationField built = BuildDistanceField(level, target);
-      ASSERT_EQ(built.values_, expected.values_) << "round " << round << " target " << target.column;
+    levels.push_back({"random walls", level, {std::begin(targets), std::end(targets)}});
+  }
+
+  Level open = MakeLevel(300, 140, true);
+  FillRect(open, 200, 10, 200, 130, false);  // one wall across most of it
+  levels.push_back({"open floor", open, {{150, 70}, {0, 139}, {299, 0}, {200, 70}}});
+
+  Level diagonal = MakeLevel(140, 140, true);
+  for (int32_t k = 0; k < 120; ++k) {
+    FillRect(diagonal, 10 + k, 10 + k, 10 + k, 10 + k, false);        // touching corners only
+    if (k % 2 == 0) FillRect(diagonal, 130 - k, 10 + k, 130 - k, 10 + k, false);  // dotted
+  }
+  for (int32_t r = 100; r < 130; ++r)
+    for (int32_t c = 5; c < 35; ++c)
+      if ((r + c) % 2) FillRect(diagonal, c, r, c, r, false);  // checkerboard
+  levels.push_back({"diagonal walls", diagonal, {{70, 30}, {20, 120}, {40, 40}}});
+
+  Level comb = MakeLevel(130, 260, false);
+  FillRect(comb, 0, 0, 129, 2, true);
+  for (int32_t c = 1; c < 130; c += 2) FillRect(comb, c, 0, c, 259, true);  // one-cell corridors
+  FillRect(comb, 60, 100, 70, 110, true);
+  FillRect(comb, 100, 200, 110, 210, false);
+  FillRect(comb, 104, 204, 106, 206, true);  // sealed pocket
+  levels.push_back({"comb", comb, {{1, 0}, {65, 105}, {105, 205}, {0, 259}}});
+  return levels;
+}
+
+TEST(DistanceFieldTest, EqualsTheBuildAsWrittenOnAdversarialLevels) {
+  for (const AdversarialLevel& test : AdversarialLevels()) {
+    for (const Cell target : test.targets) {
+      const NavigationField expected = ReferenceField(test.level, target);
+      const NavigationField built = BuildDistanceField(test.level, target);
+      ASSERT_EQ(built.values_, expected.values_) << test.name << ", target " << target.column << ", " << target.row;
+    }
+  }
+}
+
+TEST(ChooseWaypointTest, EqualsTheChoiceAsWrittenOnBuiltFields) {
+  uint32_t seed = 777;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (const AdversarialLevel& test : AdversarialLevels()) {
+    const NavigationField field = BuildDistanceField(test.level, test.targets.back());
+    for (int call = 0; call < 12; ++call) {
+      const Cell player{static_cast<int32_t>(next() % field.width_), static_cast<int32_t>(next() % field.height_)};
+      const Quat orientation = YawQuat(static_cast<float>(next() % 100000) * 0.0001f * 6.2831853f);
+      ASSERT_EQ(ChooseWaypoint(field, player, orientation), ReferenceWaypoint(field, player, orientation))
+          << test.name << ", player " << player.column << ", " << player.row;
     }
   }
 }
