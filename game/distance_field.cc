@@ -271,12 +271,14 @@ NavigationField BuildDistanceField(const Level& level, Cell target) {
     }
   }
 
+  field.search_.assign(NavigationField::SearchSize(width, height), -1.0f);
   for (int32_t row = 0; row < height; ++row) {
     const int32_t* in = distance.data() + index(0, row);
     double* out = field.values_.data() + static_cast<size_t>(row) * width;
     for (int32_t column = 0; column < width; ++column) {
       const int32_t value = in[column];
       out[column] = value == kUnreachedCells ? kUnreached : value < 0 ? kWallValue : static_cast<double>(value);
+      field.search_[field.SearchIndex(column, row)] = value < 0 ? -1.0f : static_cast<float>(out[column]);
     }
   }
   return field;

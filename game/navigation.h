@@ -21,6 +21,20 @@ struct NavigationField {
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::vector<double> values_;
+  // The same values as the waypoint search reads them, in blocks of 4 x 4
+  // cells (one cache line, so that lines in every direction read few of
+  // them): the value as a float, or -1 for a wall. Filled by
+  // BuildDistanceField, whose values never change afterwards; empty for a
+  // field made by hand, which the search then reads from values_.
+  std::vector<float> search_;
+
+  static size_t SearchSize(int32_t width, int32_t height) {
+    return static_cast<size_t>((width + 3) / 4) * ((height + 3) / 4) * 16;
+  }
+  size_t SearchIndex(int32_t column, int32_t row) const {
+    return (static_cast<size_t>(row >> 2) * ((width_ + 3) / 4) + static_cast<size_t>(column >> 2)) * 16 +
+           static_cast<size_t>((row & 3) * 4 + (column & 3));
+  }
 
   double At(int32_t column, int32_t row) const { return values_[static_cast<size_t>(row) * width_ + column]; }
   bool Contains(int32_t column, int32_t row) const {
