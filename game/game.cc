@@ -17,7 +17,15 @@ const velkor::Sound& RandomSound(const SoundBank& bank) {
 
 void SetCurrentTarget(Game& game, Cell target, const NavigationField& field) {
   game.current_target_ = target;
-  game.field_ = field;
+  game.field_ = &field;
+}
+
+const NavigationField& WorkingField(Game& game) {
+  if (game.field_builds_) {
+    game.field_builds_->Finish(game.field_a_, game.field_b_);
+    game.field_builds_.reset();
+  }
+  return *game.field_;
 }
 
 Cell PlayerCell(const Game& game) { return WorldToCell(game.level_, game.player_.position); }

@@ -4,11 +4,13 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/math3d.h"
 #include "engine/sound.h"
 #include "engine/sprite.h"
+#include "game/field_builds.h"
 #include "game/level.h"
 #include "game/navigation.h"
 
@@ -68,10 +70,13 @@ struct Game {
   Level level_;
   Cell target_a_;
   Cell target_b_;
+  // Read them through WorkingField only: until their builds finish they are
+  // empty.
   NavigationField field_a_;
   NavigationField field_b_;
-  // The field all users read: a copy of the current target's.
-  NavigationField field_;
+  // The field all users read: the current target's (fields never change once
+  // built, so it is not copied).
+  const NavigationField* field_ = &field_b_;
   Cell current_target_;
 
   velkor::Transform player_;
@@ -97,6 +102,10 @@ struct Game {
   double frame_start_ = 0;
   double dt_ = 0;
   double present_cost_ = 0;
+
+  // Builds of field_a_ and field_b_ still running; last, so that it is gone
+  // (its workers waited for) before the level they read.
+  std::unique_ptr<TargetFieldBuilds> field_builds_;
 };
 
 // The one game the process runs.
@@ -106,6 +115,8 @@ Game& TheGame();
 const velkor::Sound& RandomSound(const SoundBank& bank);
 // Makes `field` the working field and its target the current one.
 void SetCurrentTarget(Game& game, Cell target, const NavigationField& field);
+// The working field, once the builds of both fields have finished.
+const NavigationField& WorkingField(Game& game);
 Cell PlayerCell(const Game& game);
 
 }  // namespace nevrin

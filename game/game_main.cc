@@ -1,6 +1,7 @@
 #include "game/game_main.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "engine/bitmap_font.h"
 #include "engine/clock.h"
@@ -88,13 +89,17 @@ void PrepareLevel(Game& game) {
   game.target_b_ = TargetBCell(game.level_);
 }
 
-void BuildTargetFields(Game& game) {
+void StartTargetFields(Game& game) {
+  game.field_builds_ = std::make_unique<TargetFieldBuilds>(game.level_, game.target_a_, game.target_b_);
   game.current_target_ = game.target_a_;
-  game.field_a_ = BuildDistanceField(game.level_, game.target_a_);
   game.current_target_ = game.target_b_;
-  game.field_b_ = BuildDistanceField(game.level_, game.target_b_);
-  game.field_ = game.field_b_;
+  game.field_ = &game.field_b_;
   game.guidance_.waypoint_ = {static_cast<float>(game.target_b_.column), static_cast<float>(game.target_b_.row)};
+}
+
+void BuildTargetFields(Game& game) {
+  StartTargetFields(game);
+  WorkingField(game);
 }
 
 void InitGame(Game& game) {
@@ -107,8 +112,11 @@ void InitGame(Game& game) {
   DrawLoadingScreen(game);
   velkor::ShowFrame();
   LoadRecordingsAndLevel(game);
+  // The fields only read the level, and the game reads them only once play
+  // needs guidance or a spawn: they build from here on, while the banks load
+  // and the title screen shows.
+  StartTargetFields(game);
   LoadSoundBanks(game);
-  BuildTargetFields(game);
 }
 
 }  // namespace nevrin

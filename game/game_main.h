@@ -22,6 +22,11 @@ void LoadRecordingsAndLevel(Game& game);
 void LoadSoundBanks(Game& game);
 // Checks the level image, sets the grid and builds both fields.
 void PrepareLevel(Game& game);
+// InitGame's last two steps: starts building the fields of target A and
+// target B, and makes target B the current one with its field the working
+// field (readable through WorkingField once built).
+void StartTargetFields(Game& game);
+// The same, waiting for the fields.
 void BuildTargetFields(Game& game);
 
 }  // namespace nevrin

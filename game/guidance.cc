@@ -57,7 +57,7 @@ void GuidanceStep(Game& game) {
   }
   guidance.timer_ -= game.dt_;
   const Cell player = PlayerCell(game);
-  const Cell candidate = ChooseWaypoint(game.field_, player, game.player_.orientation);
+  const Cell candidate = ChooseWaypoint(WorkingField(game), player, game.player_.orientation);
 
   if (IsRadioQuiet(game)) {
     const float d_column = kUnitsPerCell * (static_cast<float>(candidate.column) - guidance.waypoint_.column);

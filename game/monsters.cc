@@ -28,7 +28,7 @@ bool IsReachablePoint(const NavigationField& field, GridVector point) {
 }  // namespace
 
 void SpawnMonster(Game& game) {
-  const NavigationField& field = game.field_;
+  const NavigationField& field = WorkingField(game);
   if (field.width_ <= 0 || field.height_ <= 0) return;
   const Cell player = PlayerCell(game);
   const GridVector start{static_cast<float>(player.column), static_cast<float>(player.row)};

@@ -1,12 +1,14 @@
 // The game's start-up and per-frame costs: the navigation field of each
-// target, one waypoint choice, the pieces of InitGame on the generated pack,
-// and one frame of play without presentation.
+// target and one waypoint choice, each beside the version as written (the
+// reference of the tests) in the same run; InitGame as a whole and piece by
+// piece on the generated pack; one frame of play without presentation.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "engine/bitmap_font.h"
 #include "engine/engine.h"
@@ -18,6 +20,7 @@
 #include "game/game_flow.h"
 #include "game/game_main.h"
 #include "game/navigation.h"
+#include "game/reference_navigation.h"
 #include "game/screens.h"
 
 namespace nevrin {
@@ -29,7 +32,7 @@ bool EnterDataDirectory() {
   if (found < 0) {
     found = 0;
     const char* binary_dir = std::getenv("VELKOR_BINARY_DIR");
-    for (const std::string dir : {binary_dir ? std::string(binary_dir) : std::string(), std::string("."),
+    for (const std::string& dir : {binary_dir ? std::string(binary_dir) : std::string(), std::string("."),
                                   std::string(".."), std::string("../..")}) {
       if (!dir.empty() && std::filesystem::exists(dir + "/data/ruvar.bor")) {
         std::filesystem::current_path(dir);
@@ -55,31 +58,47 @@ Game& LoadedGame() {
   return *game;
 }
 
+// Arg 0: target A or B; arg 1: the game's build or the reference.
 void BM_BuildDistanceField(benchmark::State& state) {
   if (!EnterDataDirectory()) return state.SkipWithError("no data/ruvar.bor: build the data first");
   Game& game = LoadedGame();
   const Cell target = state.range(0) == 0 ? game.target_a_ : game.target_b_;
-  for (auto _ : state) benchmark::DoNotOptimize(BuildDistanceField(game.level_, target));
-  state.SetLabel(state.range(0) == 0 ? "target A" : "target B");
+  const bool reference = state.range(1) != 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(reference ? testing::ReferenceField(game.level_, target)
+                                       : BuildDistanceField(game.level_, target));
+  }
+  state.SetLabel(std::string(state.range(0) == 0 ? "target A" : "target B") + (reference ? ", reference" : ""));
 }
-BENCHMARK(BM_BuildDistanceField)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildDistanceField)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
+// From cells all over the reachable part of target B's field, facing ever
+// other ways; arg 0: the game's choice or the reference.
 void BM_ChooseWaypoint(benchmark::State& state) {
   if (!EnterDataDirectory()) return state.SkipWithError("no data/ruvar.bor: build the data first");
   Game& game = LoadedGame();
-  // From the start and from a walk of cells along the way to target B.
   std::vector<Cell> cells;
   for (int32_t row = 0; row < game.level_.height_; row += 37)
     for (int32_t column = 0; column < game.level_.width_; column += 41)
       if (game.field_b_.IsReachable({column, row})) cells.push_back({column, row});
+  const bool reference = state.range(0) != 0;
   size_t i = 0;
   int yaw = 0;
   for (auto _ : state) {
     const Cell cell = cells[i++ % cells.size()];
-    benchmark::DoNotOptimize(ChooseWaypoint(game.field_b_, cell, YawQuat(0.1f * static_cast<float>(yaw++ % 63))));
+    const Quat orientation = YawQuat(0.1f * static_cast<float>(yaw++ % 63));
+    benchmark::DoNotOptimize(reference ? testing::ReferenceWaypoint(game.field_b_, cell, orientation)
+                                       : ChooseWaypoint(game.field_b_, cell, orientation));
   }
+  state.SetLabel(reference ? "reference" : "");
 }
-BENCHMARK(BM_ChooseWaypoint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChooseWaypoint)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The engine as the hosts start it, with the null GL.
 void StartEngine() {
@@ -95,8 +114,29 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// InitGame step by step; the counters report each part's seconds.
+// InitGame as the game runs it (the fields on worker threads while the banks
+// load), then ResetGame: the time until the title screen can show. Real time.
 void BM_InitGame(benchmark::State& state) {
+  if (!EnterDataDirectory()) return state.SkipWithError("no data/ruvar.bor: build the data first");
+  StartEngine();
+  for (auto _ : state) {
+    Game* game = new Game;
+    const auto t = std::chrono::steady_clock::now();
+    InitGame(*game);
+    state.counters["init_s"] = Seconds(t);
+    ResetGame(*game);
+    state.counters["to_title_s"] = Seconds(t);
+    state.PauseTiming();
+    game->assets_.music_.Stop();
+    delete game;
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InitGame)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// InitGame piece by piece, one after the other; the counters report each
+// part's seconds (each sound bank by its first file's name).
+void BM_InitGameParts(benchmark::State& state) {
   if (!EnterDataDirectory()) return state.SkipWithError("no data/ruvar.bor: build the data first");
   StartEngine();
   for (auto _ : state) {
@@ -115,16 +155,30 @@ void BM_InitGame(benchmark::State& state) {
     t = std::chrono::steady_clock::now();
     LoadRecordingsAndLevel(*game);
     state.counters["recordings_level_s"] = Seconds(t);
+    SoundBank bank;
+    const std::pair<const char*, int> banks[] = {
+        {"data/concrete_walk_%d.wav", 25}, {"data/wet_walk_%d.wav", 25},     {"data/shallow_walk_%d.wav", 25},
+        {"data/deep_walk_%d.wav", 25},     {"data/shot_%d.wav", 3},          {"data/casing_%d.wav", 6},
+        {"data/casing_water_%d.wav", 3},   {"data/monster_0_death_%d.wav", 6}, {"data/monster_0_%d.wav", 4},
+        {"data/nevrin_quest_%d.ogg", 8},   {"data/zavize_h_%d.wav", 12},     {"data/zavize_d_%d_1.wav", 31},
+        {"data/zavize_stop_%d.wav", 3},    {"data/ambient_%d.wav", 7}};
+    for (const auto& [pattern, count] : banks) {
+      t = std::chrono::steady_clock::now();
+      SoundBank bank;
+      LoadSoundBank(bank, pattern, count);
+      const std::string name = pattern;
+      state.counters["bank_" + name.substr(5, name.find("_%d") - 5) + "_s"] = Seconds(t);
+    }
     t = std::chrono::steady_clock::now();
-    LoadSoundBanks(*game);
-    state.counters["banks_s"] = Seconds(t);
+    game->field_a_ = BuildDistanceField(game->level_, game->target_a_);
+    state.counters["field_a_s"] = Seconds(t);
     t = std::chrono::steady_clock::now();
-    BuildTargetFields(*game);
-    state.counters["fields_s"] = Seconds(t);
+    game->field_b_ = BuildDistanceField(game->level_, game->target_b_);
+    state.counters["field_b_s"] = Seconds(t);
     delete game;
   }
 }
-BENCHMARK(BM_InitGame)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_InitGameParts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One frame of play (steps 1 to 15) in state 5 with guidance on, standing at
 // the start; presentation is not part of it.

@@ -139,7 +139,7 @@ TEST_F(MonstersTest, SpawnPlacesAMonsterAtTheEndOfALongStraightRun) {
   const Monster& monster = game_.monsters_[0];
   EXPECT_TRUE(monster.chasing);
   const Cell cell = WorldToCell(game_.level_, monster.position);
-  EXPECT_TRUE(game_.field_.IsReachable(cell));
+  EXPECT_TRUE(WorkingField(game_).IsReachable(cell));
   const float d_column = static_cast<float>(cell.column - 450);
   const float d_row = static_cast<float>(cell.row - 450);
   const float distance = std::sqrt(d_column * d_column + d_row * d_row);

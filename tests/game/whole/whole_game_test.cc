@@ -216,8 +216,10 @@ class RouteBot {
     const float dc = static_cast<float>(player.column - target.column);
     const float dr = static_cast<float>(player.row - target.row);
     if (std::sqrt(dc * dc + dr * dr) < 12.0f) return;
+    // The fields become readable once the game itself has needed one.
+    if (game.field_builds_) return;
     if (frame >= next_plan_ || game.current_target_ != planned_target_) {
-      waypoint_ = ChooseWaypoint(game.field_, player, game.player_.orientation);
+      waypoint_ = ChooseWaypoint(*game.field_, player, game.player_.orientation);
       if (waypoint_ == player) waypoint_ = target;
       planned_target_ = game.current_target_;
       next_plan_ = frame + 20;
