@@ -102,6 +102,9 @@ struct Game {
   double frame_start_ = 0;
   double dt_ = 0;
   double present_cost_ = 0;
+  // The backbuffer is all black: cleared by the play loop, nothing drawn
+  // since. Every game starts with it false (the title and intro draw).
+  bool screen_black_ = false;
 
   // Builds of field_a_ and field_b_ still running; last, so that it is gone
   // (its workers waited for) before the level they read.

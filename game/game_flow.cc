@@ -53,6 +53,7 @@ PlayKeys ReadPlayKeys() {
 }
 
 void ResetGame(Game& game) {
+  game.screen_black_ = false;
   game.player_.last = 1.0f;
   game.footstep_period_ = 0.5;
   game.last_footstep_time_ = 0;
@@ -171,8 +172,12 @@ PlayOutcome PlayFrame(Game& game, const PlayKeys& keys) {
   }
   // 11. Footstep.
   Footstep(game);
-  // 12. The screen stays black while playing.
-  velkor::ClearScreen();
+  // 12. The screen stays black while playing. Nothing draws on it during
+  // play, so once cleared it needs no clearing again: 8 MB a frame saved.
+  if (!game.screen_black_) {
+    velkor::ClearScreen();
+    game.screen_black_ = true;
+  }
   // 13 to 15. Listener, growls, ambient sources.
   UpdateListener(game);
   MonsterVoices(game);

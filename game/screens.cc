@@ -42,6 +42,7 @@ void DrawLoadingScreen(const Game& game) {
 }
 
 void RunTitleScreen(Game& game) {
+  game.screen_black_ = false;  // drawn on below
   do {
     PlayMusicIfQuiet(game);
     velkor::ClearScreen();
@@ -56,6 +57,7 @@ void RunTitleScreen(Game& game) {
 }
 
 void RunIntroScreen(Game& game) {
+  game.screen_black_ = false;  // drawn on below
   for (;;) {
     velkor::ClearScreen();
     Text(kStoryText, 100, kScreenHeight - 100, velkor::kAnchorFirstBaseline);
@@ -71,6 +73,7 @@ void RunIntroScreen(Game& game) {
 }
 
 void RunDeathScreen(Game& game) {
+  game.screen_black_ = false;  // drawn on below
   game.assets_.intro_.Stop();
   for (const velkor::Sound& quest : game.assets_.quest_) quest.Stop();
   game.guidance_.distance_voice_.Stop();
@@ -87,6 +90,7 @@ void RunDeathScreen(Game& game) {
 }
 
 void RunWinScreen(Game& game) {
+  game.screen_black_ = false;  // drawn on below
   game.state_ = 7;
   if (game.assets_.quest_.size() > 7) game.assets_.quest_[7].Play(1.0f);
   game.guidance_.on_ = false;

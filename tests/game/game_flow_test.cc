@@ -34,6 +34,25 @@ TEST_F(GameFlowTest, EscapeOnTheFirstFrameDies) {
   EXPECT_EQ(Frame(keys), PlayOutcome::kDeath);
 }
 
+TEST_F(GameFlowTest, PlayShowsABlackScreenWhateverTheScreensBeforeDrew) {
+  velkor::Sprite& screen = velkor::CurrentEngine()->backbuffer_;
+  screen.Create(16, 16);
+  auto black = [&screen] {
+    for (int i = 0; i < 16 * 16; ++i)
+      if (screen.Pixels()[i].Word() != velkor::Rgba{0, 0, 0, 255}.Word() && screen.Pixels()[i].Word() != 0) return false;
+    return true;
+  };
+  for (int game = 0; game < 2; ++game) {
+    screen.Pixels()[37] = {255, 255, 255, 255};  // the title or an end screen
+    ResetGame(game_);
+    SetUpGame(game_);
+    Frame();
+    EXPECT_TRUE(black()) << "game " << game;
+    Frame();
+    EXPECT_TRUE(black()) << "game " << game;
+  }
+}
+
 TEST_F(GameFlowTest, SecondGameStartsCleanWithOneMonsterAndSevenEmitters) {
   game_.state_ = 6;
   AddMonster(game_.monsters_, {1, 0, -1}, true);
