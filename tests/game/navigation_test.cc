@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/game.h"
+#include "game/game_main.h"
 #include "reference_navigation.h"
 #include "test_level.h"
 
@@ -171,6 +173,24 @@ TEST(ChooseWaypointTest, UnreachedCellsAreNeverChosenAndLeadToTheCheapestInSight
   EXPECT_EQ(ChooseWaypoint(field, {20, 20}, kFacingDown), (Cell{5, 20}));
   NavigationField nothing = MakeField(41, 41, kUnreached);
   EXPECT_EQ(ChooseWaypoint(nothing, {20, 20}, kFacingDown), (Cell{20, 20}));
+}
+
+TEST(TargetFieldsTest, BuiltOnWorkersAndReadyForTheFirstReader) {
+  Game game;
+  game.level_ = AdversarialLevels()[0].level;
+  game.target_a_ = {3, 3};
+  game.target_b_ = {60, 40};
+  StartTargetFields(game);
+  // Target B is current at once; its field is there when first read.
+  EXPECT_EQ(game.current_target_, game.target_b_);
+  EXPECT_EQ(WorkingField(game).values_, BuildDistanceField(game.level_, game.target_b_).values_);
+  EXPECT_EQ(game.field_a_.values_, BuildDistanceField(game.level_, game.target_a_).values_);
+  SetCurrentTarget(game, game.target_a_, game.field_a_);
+  EXPECT_EQ(&WorkingField(game), &game.field_a_);
+  // A game dropped while its fields build waits for them.
+  Game dropped;
+  dropped.level_ = game.level_;
+  StartTargetFields(dropped);
 }
 
 }  // namespace
