@@ -107,7 +107,7 @@ struct Game {
   bool screen_black_ = false;
 
   // Builds of field_a_ and field_b_ still running; last, so that it is gone
-  // (its workers waited for) before the level they read.
+  // (its worker waited for) before the level it reads.
   std::unique_ptr<TargetFieldBuilds> field_builds_;
 };
 

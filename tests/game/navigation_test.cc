@@ -175,7 +175,7 @@ TEST(ChooseWaypointTest, UnreachedCellsAreNeverChosenAndLeadToTheCheapestInSight
   EXPECT_EQ(ChooseWaypoint(nothing, {20, 20}, kFacingDown), (Cell{20, 20}));
 }
 
-TEST(TargetFieldsTest, BuiltOnWorkersAndReadyForTheFirstReader) {
+TEST(TargetFieldsTest, BuiltOnAWorkerAndReadyForTheFirstReader) {
   Game game;
   game.level_ = AdversarialLevels()[0].level;
   game.target_a_ = {3, 3};
