@@ -24,13 +24,9 @@ void LoadSprite(velkor::Sprite& sprite, const char* name) {
   sprite.Load(bytes.data(), bytes.size(), name);
 }
 
-struct BankSpec {
-  SoundBank GameAssets::*bank;
-  const char* pattern;
-  int count;
-};
+}  // namespace
 
-constexpr BankSpec kBanks[] = {
+const BankSpec kSoundBanks[kSoundBankCount] = {
     {&GameAssets::concrete_, "data/concrete_walk_%d.wav", 25},
     {&GameAssets::wet_, "data/wet_walk_%d.wav", 25},
     {&GameAssets::shallow_, "data/shallow_walk_%d.wav", 25},
@@ -46,8 +42,6 @@ constexpr BankSpec kBanks[] = {
     {&GameAssets::stop_, "data/zavize_stop_%d.wav", 3},
     {&GameAssets::ambient_, "data/ambient_%d.wav", 7},
 };
-
-}  // namespace
 
 void LoadSoundBank(SoundBank& bank, const char* pattern, int count) {
   bank.clear();
@@ -72,7 +66,7 @@ void LoadRecordingsAndLevel(Game& game) {
 }
 
 void LoadSoundBanks(Game& game) {
-  for (const BankSpec& spec : kBanks) LoadSoundBank(game.assets_.*spec.bank, spec.pattern, spec.count);
+  for (const BankSpec& spec : kSoundBanks) LoadSoundBank(game.assets_.*spec.bank, spec.pattern, spec.count);
 }
 
 void PrepareLevel(Game& game) {

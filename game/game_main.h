@@ -12,6 +12,15 @@ inline constexpr const char* kFontFileName = "data/velkor_one_bmf.fnt";
 
 // Loads every asset in order, showing the loading screen once.
 void InitGame(Game& game);
+// The sound banks in loading order.
+struct BankSpec {
+  SoundBank GameAssets::*bank;
+  const char* pattern;
+  int count;
+};
+inline constexpr int kSoundBankCount = 14;
+extern const BankSpec kSoundBanks[kSoundBankCount];
+
 // Resizes the bank to `count` sounds loaded (Ogg decoded) from the pack
 // names made by formatting `pattern` with 0 to count - 1.
 void LoadSoundBank(SoundBank& bank, const char* pattern, int count);

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <utility>
 
 #include "engine/bitmap_font.h"
 #include "engine/engine.h"
@@ -155,18 +154,10 @@ void BM_InitGameParts(benchmark::State& state) {
     t = std::chrono::steady_clock::now();
     LoadRecordingsAndLevel(*game);
     state.counters["recordings_level_s"] = Seconds(t);
-    SoundBank bank;
-    const std::pair<const char*, int> banks[] = {
-        {"data/concrete_walk_%d.wav", 25}, {"data/wet_walk_%d.wav", 25},     {"data/shallow_walk_%d.wav", 25},
-        {"data/deep_walk_%d.wav", 25},     {"data/shot_%d.wav", 3},          {"data/casing_%d.wav", 6},
-        {"data/casing_water_%d.wav", 3},   {"data/monster_0_death_%d.wav", 6}, {"data/monster_0_%d.wav", 4},
-        {"data/nevrin_quest_%d.ogg", 8},   {"data/zavize_h_%d.wav", 12},     {"data/zavize_d_%d_1.wav", 31},
-        {"data/zavize_stop_%d.wav", 3},    {"data/ambient_%d.wav", 7}};
-    for (const auto& [pattern, count] : banks) {
+    for (const BankSpec& spec : kSoundBanks) {
       t = std::chrono::steady_clock::now();
-      SoundBank bank;
-      LoadSoundBank(bank, pattern, count);
-      const std::string name = pattern;
+      LoadSoundBank(game->assets_.*spec.bank, spec.pattern, spec.count);
+      const std::string name = spec.pattern;
       state.counters["bank_" + name.substr(5, name.find("_%d") - 5) + "_s"] = Seconds(t);
     }
     t = std::chrono::steady_clock::now();
