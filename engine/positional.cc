@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/sound_mixer.h"
 
 namespace velkor {
@@ -60,106 +64,246 @@ EarMix ComputeEarMix(const SoundTask& entry, const Listener& listener, int ear_i
 
 }  // namespace
 
-void MixPositionalBothEars(SoundTask& entry, const Listener& listener, float* mix, int count) {
-  const SoundInstance* instance = entry.sound.instance_.get();
-  const int16_t* samples = instance ? instance->GetWavData() : nullptr;
-  const int64_t frames = samples ? instance->FrameCount() : 0;
-  const EarMix left = ComputeEarMix(entry, listener, 0);
-  const EarMix right = ComputeEarMix(entry, listener, 1);
-  EarState& ls = entry.ears[0];
-  EarState& rs = entry.ears[1];
-  // The common case: both delays settled and every frame of the buffer inside
-  // the data for both ears (the index never falls as k grows). Then the two
-  // filters run side by side, each exactly as on its own.
-  auto inside = [&](const EarState& state, int k) {
-    const double x = ((state.time + k * kFrameSeconds) - state.delay) * 44100.0;
-    return x > -1.0 && x < double(frames);
-  };
-  const bool fused = frames > 0 && count > 0 && ls.delay == left.target && rs.delay == right.target &&
-                     inside(ls, 0) && inside(ls, count - 1) && inside(rs, 0) && inside(rs, count - 1);
-  if (!fused) {
-    MixPositional(entry, listener, 0, mix, count);
-    MixPositional(entry, listener, 1, mix + 1, count);
-    return;
-  }
-  float lf = ls.filter, rf = rs.filter;
-  for (int k = 0; k < count; ++k) {
-    const int64_t li = int64_t(((ls.time + k * kFrameSeconds) - ls.delay) * 44100.0);
-    const int64_t ri = int64_t(((rs.time + k * kFrameSeconds) - rs.delay) * 44100.0);
-    lf = samples[li * 2] * left.a + lf * left.keep;
-    rf = samples[ri * 2] * right.a + rf * right.keep;
-    mix[k * 2] += lf * left.gain;
-    mix[k * 2 + 1] += rf * right.gain;
-  }
-  ls.filter = lf;
-  rs.filter = rf;
-  ls.time += count * kFrameSeconds;
-  rs.time += count * kFrameSeconds;
+namespace {
+
+// One ear of one positional play during one buffer.
+struct EarRun {
+  EarMix mix;
+  double time;  // the ear's time at frame 0 of the buffer
+  double delay;
+  float filter;
+  float* channel;  // every second float is this ear's
+};
+
+// The source frame that output frame k reads, before truncation.
+inline double SourceFrame(double time, int k, double delay) {
+  return ((time + k * kFrameSeconds) - delay) * 44100.0;
 }
 
-void MixPositional(SoundTask& entry, const Listener& listener, int ear_index, float* channel, int count) {
-  EarState& state = entry.ears[ear_index];
-
-  const EarMix mix = ComputeEarMix(entry, listener, ear_index);
-  const float a = mix.a, keep = mix.keep, gain = mix.gain;
-  const double target = mix.target;
-
-  const SoundInstance* instance = entry.sound.instance_.get();
-  const int16_t* samples = instance ? instance->GetWavData() : nullptr;
-  const int64_t frames = samples ? instance->FrameCount() : 0;
-  // Source index as a double before truncation; with data, only values in
-  // (-1, frames) truncate to a frame inside it.
+// Frames from k on while the delay still glides (it changes every frame).
+// Returns the first frame whose delay had already settled, or `count`.
+int Glide(EarRun& ear, const int16_t* samples, int64_t frames, int k, int count) {
+  const double target = ear.mix.target;
   const double last = frames > 0 ? double(frames) : -1.0;
-
-  const double time = state.time;
-  double delay = state.delay;
-  float filter = state.filter;
-  int k = 0;
-
-  // While the delay glides it changes every frame.
+  double delay = ear.delay;
+  float filter = ear.filter;
   for (; k < count && delay != target; ++k) {
-    const double t = time + k * kFrameSeconds;
     if (std::abs(target - delay) > kDelayStep) {
       delay += target > delay ? kDelayStep : -kDelayStep;
     } else {
       delay = target;
     }
-    const double x = (t - delay) * 44100.0;
+    // Only values in (-1, frames) truncate to a frame inside the data.
+    const double x = SourceFrame(ear.time, k, delay);
     if (x > -1.0 && x < last) {
+      filter = samples[int64_t(x) * 2] * ear.mix.a + filter * ear.mix.keep;
+      ear.channel[k * 2] += filter * ear.mix.gain;
+    }
+  }
+  ear.delay = delay;
+  ear.filter = filter;
+  return k;
+}
+
+// Frames [k, end) with the delay settled, each index from the double
+// expression: the index then only depends on the time and never falls.
+void SettledExact(EarRun& ear, const int16_t* samples, int64_t frames, int k, int end) {
+  if (k >= end || frames <= 0) return;
+  const double last = double(frames);
+  const float a = ear.mix.a, keep = ear.mix.keep, gain = ear.mix.gain;
+  float* channel = ear.channel;
+  if (keep == 0.0f) {
+    // No filtering: the filter output is the sample itself.
+    int64_t i = -1;
+    for (; k < end; ++k) {
+      const double x = SourceFrame(ear.time, k, ear.delay);
+      if (x >= last) break;
+      if (x > -1.0) {
+        i = int64_t(x);
+        channel[k * 2] += samples[i * 2] * gain;
+      }
+    }
+    if (i >= 0) ear.filter = samples[i * 2];
+    return;
+  }
+  float filter = ear.filter;
+  for (; k < end; ++k) {
+    const double x = SourceFrame(ear.time, k, ear.delay);
+    if (x >= last) break;
+    if (x > -1.0) {
       filter = samples[int64_t(x) * 2] * a + filter * keep;
       channel[k * 2] += filter * gain;
     }
   }
+  ear.filter = filter;
+}
 
-  // Settled: the index only depends on the time and never falls as k grows.
-  if (k < count && frames > 0) {
-    if (keep == 0.0f) {
-      // No filtering: the filter output is the sample itself.
-      int64_t i = -1;
-      for (; k < count; ++k) {
-        const double x = ((time + k * kFrameSeconds) - delay) * 44100.0;
-        if (x >= last) break;
-        if (x > -1.0) {
-          i = int64_t(x);
-          channel[k * 2] += samples[i * 2] * gain;
-        }
-      }
-      if (i >= 0) filter = samples[i * 2];
-    } else {
-      for (; k < count; ++k) {
-        const double x = ((time + k * kFrameSeconds) - delay) * 44100.0;
-        if (x >= last) break;
-        if (x > -1.0) {
-          filter = samples[int64_t(x) * 2] * a + filter * keep;
-          channel[k * 2] += filter * gain;
-        }
-      }
+// The source frame read at output frame k of a settled run [k, end) when the
+// truncated double expression provably steps by exactly one frame per output
+// frame and stays inside the data; -1 otherwise. Rounding moves the
+// expression at frame k + m from (its value at k) + m by less than
+// 7 * 2^-53 * (44100 * (|time| + |delay| + end / 44100) + end) frames, so a
+// fraction that far from a whole frame cannot truncate differently.
+int64_t WalkStart(const EarRun& ear, int64_t frames, int k, int end) {
+  const double x = SourceFrame(ear.time, k, ear.delay);
+  if (!(x >= 0.0)) return -1;
+  const double whole = std::floor(x);
+  const double fraction = x - whole;  // exact
+  const double tolerance =
+      (44100.0 * (std::abs(ear.time) + std::abs(ear.delay) + end * kFrameSeconds) + end) * 0x1p-48;
+  if (fraction < tolerance || fraction > 1.0 - tolerance) return -1;
+  if (whole + double(end - 1 - k) >= double(frames)) return -1;
+  return int64_t(whole);
+}
+
+// A settled run [k, end) of one ear: the integer walk where it is exact.
+void Settled(EarRun& ear, const int16_t* samples, int64_t frames, int k, int end) {
+  if (k >= end || frames <= 0) return;
+  const int64_t first = WalkStart(ear, frames, k, end);
+  if (first < 0) {
+    SettledExact(ear, samples, frames, k, end);
+    return;
+  }
+  const int16_t* source = samples + first * 2;
+  float* channel = ear.channel + k * 2;
+  const float a = ear.mix.a, keep = ear.mix.keep, gain = ear.mix.gain;
+  const int n = end - k;
+  float filter = ear.filter;
+  if (keep == 0.0f) {
+    for (int m = 0; m < n; ++m) channel[m * 2] += source[m * 2] * gain;
+    filter = source[(n - 1) * 2];
+  } else {
+    for (int m = 0; m < n; ++m) {
+      filter = source[m * 2] * a + filter * keep;
+      channel[m * 2] += filter * gain;
     }
   }
+  ear.filter = filter;
+}
 
-  state.delay = delay;
-  state.filter = filter;
-  state.time = time + count * kFrameSeconds;
+// Both ears over n frames, each reading consecutive source frames from its
+// own start, into interleaved left/right floats. A filtered ear runs its
+// one-pole filter; the two filters' chains interleave.
+template <bool kLeftFiltered, bool kRightFiltered>
+void WalkBoth(EarRun& left, const int16_t* left_source, EarRun& right, const int16_t* right_source, float* mix,
+              int n) {
+  const float la = left.mix.a, lkeep = left.mix.keep, lgain = left.mix.gain;
+  const float ra = right.mix.a, rkeep = right.mix.keep, rgain = right.mix.gain;
+  float lf = left.filter, rf = right.filter;
+  for (int m = 0; m < n; ++m) {
+    if constexpr (kLeftFiltered) {
+      lf = left_source[m * 2] * la + lf * lkeep;
+    } else {
+      lf = left_source[m * 2];
+    }
+    if constexpr (kRightFiltered) {
+      rf = right_source[m * 2] * ra + rf * rkeep;
+    } else {
+      rf = right_source[m * 2];
+    }
+    mix[m * 2] += lf * lgain;
+    mix[m * 2 + 1] += rf * rgain;
+  }
+  left.filter = lf;
+  right.filter = rf;
+}
+
+// Neither ear filtered: four frames at a time. Each float gets the same
+// single-precision product and sum as one frame at a time.
+void WalkBothUnfiltered(EarRun& left, const int16_t* left_source, EarRun& right, const int16_t* right_source,
+                        float* mix, int n) {
+  int m = 0;
+#if defined(__SSE2__)
+  const __m128 gains = _mm_setr_ps(left.mix.gain, right.mix.gain, left.mix.gain, right.mix.gain);
+  for (; m + 4 <= n; m += 4) {
+    // Four stereo frames; the left sample is the low half of each 32 bits.
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left_source + m * 2));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right_source + m * 2));
+    const __m128i l32 = _mm_srai_epi32(_mm_slli_epi32(l, 16), 16);
+    const __m128i r32 = _mm_srai_epi32(_mm_slli_epi32(r, 16), 16);
+    const __m128 low = _mm_cvtepi32_ps(_mm_unpacklo_epi32(l32, r32));
+    const __m128 high = _mm_cvtepi32_ps(_mm_unpackhi_epi32(l32, r32));
+    float* out = mix + m * 2;
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(low, gains)));
+    _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_mul_ps(high, gains)));
+  }
+#endif
+  for (; m < n; ++m) {
+    mix[m * 2] += left_source[m * 2] * left.mix.gain;
+    mix[m * 2 + 1] += right_source[m * 2] * right.mix.gain;
+  }
+  left.filter = left_source[(n - 1) * 2];
+  right.filter = right_source[(n - 1) * 2];
+}
+
+struct PlayData {
+  const int16_t* samples;
+  int64_t frames;
+};
+
+PlayData DataOf(const SoundTask& entry) {
+  const SoundInstance* instance = entry.sound.instance_.get();
+  const int16_t* samples = instance ? instance->GetWavData() : nullptr;
+  return {samples, samples ? instance->FrameCount() : 0};
+}
+
+EarRun StartEar(const SoundTask& entry, const Listener& listener, int ear, float* channel) {
+  const EarState& state = entry.ears[ear];
+  return {ComputeEarMix(entry, listener, ear), state.time, state.delay, state.filter, channel};
+}
+
+void FinishEar(const EarRun& ear, EarState& state, int count) {
+  state.delay = ear.delay;
+  state.filter = ear.filter;
+  state.time = ear.time + count * kFrameSeconds;
+}
+
+}  // namespace
+
+void MixPositional(SoundTask& entry, const Listener& listener, int ear_index, float* channel, int count) {
+  const PlayData data = DataOf(entry);
+  EarRun ear = StartEar(entry, listener, ear_index, channel);
+  const int settled = Glide(ear, data.samples, data.frames, 0, count);
+  Settled(ear, data.samples, data.frames, settled, count);
+  FinishEar(ear, entry.ears[ear_index], count);
+}
+
+void MixPositionalBothEars(SoundTask& entry, const Listener& listener, float* mix, int count) {
+  const PlayData data = DataOf(entry);
+  EarRun left = StartEar(entry, listener, 0, mix);
+  EarRun right = StartEar(entry, listener, 1, mix + 1);
+  // Each ear glides on its own; from the frame where both have settled the
+  // ears run side by side.
+  const int left_settled = Glide(left, data.samples, data.frames, 0, count);
+  const int right_settled = Glide(right, data.samples, data.frames, 0, count);
+  const int both = std::max(left_settled, right_settled);
+  Settled(left, data.samples, data.frames, left_settled, both);
+  Settled(right, data.samples, data.frames, right_settled, both);
+  if (both < count && data.frames > 0) {
+    const int64_t left_first = WalkStart(left, data.frames, both, count);
+    const int64_t right_first = WalkStart(right, data.frames, both, count);
+    if (left_first >= 0 && right_first >= 0) {
+      const int16_t* ls = data.samples + left_first * 2;
+      const int16_t* rs = data.samples + right_first * 2;
+      float* out = mix + both * 2;
+      const int n = count - both;
+      const bool lf = left.mix.keep != 0.0f, rf = right.mix.keep != 0.0f;
+      if (lf && rf) {
+        WalkBoth<true, true>(left, ls, right, rs, out, n);
+      } else if (lf) {
+        WalkBoth<true, false>(left, ls, right, rs, out, n);
+      } else if (rf) {
+        WalkBoth<false, true>(left, ls, right, rs, out, n);
+      } else {
+        WalkBothUnfiltered(left, ls, right, rs, out, n);
+      }
+    } else {
+      Settled(left, data.samples, data.frames, both, count);
+      Settled(right, data.samples, data.frames, both, count);
+    }
+  }
+  FinishEar(left, entry.ears[0], count);
+  FinishEar(right, entry.ears[1], count);
 }
 
 }  // namespace velkor

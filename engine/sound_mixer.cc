@@ -18,6 +18,7 @@ constexpr int kBufferBytes = kMixSamples * 2;
 // Built during static initialisation, so the mixer is ready before main.
 [[maybe_unused]] SoundMixer& g_sound_mixer = CurrentSoundMixer();
 std::atomic<bool> g_mixer_started{false};
+PositionalMix g_positional_mix = MixPositionalBothEars;
 
 // Removes playing entry i: its play ends, the last entry takes its place.
 void RemovePlaying(std::vector<SoundTask>& playing, size_t i) {
@@ -120,7 +121,7 @@ void MixSoundBuffer(int16_t* out) {
     SoundTask& entry = playing[i];
     bool ended;
     if (entry.positional) {
-      MixPositionalBothEars(entry, mixer.listener_, mix, kMixFrames);
+      g_positional_mix(entry, mixer.listener_, mix, kMixFrames);
       const SoundInstance* instance = entry.sound.instance_.get();
       const double frames = double(instance ? instance->FrameCount() : 0);
       ended = entry.ears[0].time * kMixFramesPerSecond >= frames &&
@@ -167,6 +168,8 @@ void SoundMixerThreadFunction() {
   std::unique_ptr<AudioDevice> device = HostCreateAudioDevice();
   RunSoundMixer(*device);
 }
+
+void SetPositionalMix(PositionalMix mix) { g_positional_mix = mix ? mix : MixPositionalBothEars; }
 
 void ResetSoundMixer() {
   SoundMixer& mixer = CurrentSoundMixer();

@@ -80,6 +80,12 @@ void RunSoundMixer(AudioDevice& device);
 // headless host between runs).
 void ResetSoundMixer();
 
+// Mixes both ears of a positional entry into interleaved left/right floats.
+// Tests and benchmarks may put another one in place (null restores the
+// mixer's own); only while no mixer thread runs.
+using PositionalMix = void (*)(SoundTask& entry, const Listener& listener, float* mix, int count);
+void SetPositionalMix(PositionalMix mix);
+
 // Called on the issuing thread for every command, before the mixer sees it.
 using SoundCommandObserver = void (*)(const SoundTask& task);
 void SetSoundCommandObserver(SoundCommandObserver observer);

@@ -14,6 +14,7 @@
 
 #include "engine/sound.h"
 #include "engine/sound_mixer.h"
+#include "sound/previous_positional.h"
 #include "sound/sound_test_util.h"
 
 namespace velkor {
@@ -37,7 +38,7 @@ Vec3 SourcePosition(int source, int64_t buffer) {
   return {radius * std::cos(angle), 0.0f, radius * std::sin(angle)};
 }
 
-void BM_Velkor_MovingSources(benchmark::State& state) {
+void MixMovingSources(benchmark::State& state, PositionalMix positional_mix) {
   const int sources = int(state.range(0));
   const std::vector<int16_t> mono = MonoNoise();
   std::vector<int16_t> stereo(mono.size() * 2);
@@ -47,6 +48,7 @@ void BM_Velkor_MovingSources(benchmark::State& state) {
   for (int i = 0; i < sources; ++i) sounds.push_back(test::PcmSound(stereo, "noise.wav"));
 
   ResetSoundMixer();
+  SetPositionalMix(positional_mix);
   Transform listener;
   listener.orientation = {1, 0, 0, 0};
   Sound::SetListener(listener);
@@ -66,7 +68,14 @@ void BM_Velkor_MovingSources(benchmark::State& state) {
   }
   state.counters["per_source"] = benchmark::Counter(double(state.iterations()) * sources,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  SetPositionalMix(nullptr);
   ResetSoundMixer();
+}
+
+void BM_Velkor_MovingSources(benchmark::State& state) { MixMovingSources(state, nullptr); }
+// The same with the positional mix as it was before the integer walk.
+void BM_VelkorPrevious_MovingSources(benchmark::State& state) {
+  MixMovingSources(state, PreviousMixPositionalBothEars);
 }
 
 void BM_OpenAL_MovingSources(benchmark::State& state) {
@@ -127,6 +136,7 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Velkor_MovingSources)->Arg(64)->Arg(256);
+BENCHMARK(BM_VelkorPrevious_MovingSources)->Arg(64)->Arg(256);
 BENCHMARK(BM_OpenAL_MovingSources)->Arg(64)->Arg(256);
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -224,6 +227,91 @@ TEST_F(Positional, MatchesTheFormulasExactly) {
       }
     }
   }
+}
+
+// Both ears through the formulas, one ear after the other.
+void ReferenceMixBothEars(SoundTask& entry, const Listener& listener, float* mix, int count) {
+  ReferenceMixPositional(entry, listener, 0, mix, count);
+  ReferenceMixPositional(entry, listener, 1, mix + 1, count);
+}
+
+struct SceneRecord {
+  std::vector<uint32_t> mix_bits;  // the float mix of every buffer, bit for bit
+  std::vector<int16_t> out;
+  std::vector<size_t> playing;
+};
+
+Sound Noise(std::mt19937& random, int frames) {
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  std::vector<int16_t> samples(size_t(frames) * 2);
+  for (int16_t& s : samples) s = int16_t(sample(random));
+  return test::PcmSound(samples);
+}
+
+// A listener turning and walking among static and moving sources; plays start
+// and end mid-scene, short ones end inside a buffer, one source jumps to a new
+// place every buffer so its delays glide over every length.
+SceneRecord PlayScene() {
+  ResetSoundMixer();
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> unit(-1, 1), distance(0.02f, 25.0f);
+  const Sound long_noise = Noise(random, 44100), medium = Noise(random, 5000), short_noise = Noise(random, 300);
+  std::vector<Sound> movers;
+  for (int i = 0; i < 6; ++i) movers.push_back(Noise(random, 30000));
+  const Sound jumper = Noise(random, 40000);
+
+  Transform listener;
+  listener.position = {0.3f, 0, -0.2f};
+  long_noise.PlayAt(1.0f, {0, 0, 10});     // ahead
+  long_noise.PlayAt(0.5f, {0.3f, 0, -9});  // behind: both ears filtered
+  long_noise.PlayAt(2.0f, {8, 0, 0});      // on the left
+  long_noise.PlayAt(1.0f, {0.3f, 0, -0.2f});  // at the listener
+  medium.Play(0.3f);
+  jumper.PlayAt(1.0f, {0, 0, 1});
+  for (size_t i = 0; i < movers.size(); ++i) movers[i].PlayAt(1.0f + float(i), {float(i), 0, 3});
+
+  SceneRecord record;
+  std::array<int16_t, kMixSamples> out;
+  float yaw = 0;
+  for (int buffer = 0; buffer < 130; ++buffer) {
+    if (buffer % 9 != 5) {  // turning at changing speed, a sudden half turn now and then
+      yaw += buffer % 23 == 0 ? 3.1f : 0.01f * float(buffer % 7);
+      listener.orientation = {std::cos(yaw / 2), 0, std::sin(yaw / 2), 0};
+      listener.position = listener.position + Vec3{0.01f, 0, 0.02f};
+      Sound::SetListener(listener);
+    }
+    for (size_t i = 0; i < movers.size(); ++i) {
+      const float angle = float(buffer) * 0.02f * float(i + 1) + float(i);
+      const float radius = 0.05f + 3.0f * float(i);
+      movers[i].SetPosition(listener.position + Vec3{radius * std::cos(angle), 0.1f * float(i), radius * std::sin(angle)});
+    }
+    jumper.SetPosition(listener.position + Vec3{unit(random), unit(random), unit(random)} * distance(random));
+    if (buffer % 10 == 3) short_noise.PlayAt(1.5f, listener.position + Vec3{unit(random), 0, unit(random)} * 4.0f);
+    if (buffer % 25 == 7) medium.PlayAt(0.8f, {unit(random) * 5, 0, unit(random) * 5});
+    if (buffer == 50) movers[2].Stop();
+    if (buffer == 70) movers[2].PlayAt(1.0f, {0, 0, 0});
+    MixSoundBuffer(out.data());
+    const float* mix = CurrentSoundMixer().mix_;
+    for (int k = 0; k < kMixSamples; ++k) record.mix_bits.push_back(std::bit_cast<uint32_t>(mix[k]));
+    record.out.insert(record.out.end(), out.begin(), out.end());
+    record.playing.push_back(CurrentSoundMixer().playing_.size());
+  }
+  ResetSoundMixer();
+  return record;
+}
+
+TEST(PositionalScene, MixerMatchesTheFormulasBitForBit) {
+  const SceneRecord mixed = PlayScene();
+  SetPositionalMix(ReferenceMixBothEars);
+  const SceneRecord reference = PlayScene();
+  SetPositionalMix(nullptr);
+  ASSERT_EQ(mixed.playing, reference.playing);
+  EXPECT_GT(*std::max_element(mixed.playing.begin(), mixed.playing.end()), size_t(12));
+  ASSERT_EQ(mixed.mix_bits.size(), reference.mix_bits.size());
+  for (size_t i = 0; i < mixed.mix_bits.size(); ++i) {
+    ASSERT_EQ(mixed.mix_bits[i], reference.mix_bits[i]) << "buffer " << i / kMixSamples << " float " << i % kMixSamples;
+  }
+  EXPECT_EQ(mixed.out, reference.out);
 }
 
 }  // namespace
