@@ -145,6 +145,11 @@ void ExpectWin(int64_t seed) {
 // decisions.
 TEST(PlayerWins, ByEarWithSeed1) { ExpectWin(1); }
 TEST(PlayerWins, ByEarWithSeed2) { ExpectWin(20261215); }
+// For trying other seeds by hand: PLAYER_SEED=n, --gtest_also_run_disabled_tests.
+TEST(PlayerWins, DISABLED_ByEarWithSeedFromEnvironment) {
+  const char* seed = std::getenv("PLAYER_SEED");
+  ExpectWin(seed ? std::atoll(seed) : 3);
+}
 
 }  // namespace
 }  // namespace earplay
