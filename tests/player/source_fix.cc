@@ -12,7 +12,7 @@ constexpr double kMasterVolume = 0.7;
 constexpr double kFramesPerUnit = 44100.0 / 343.0;  // delay per unit of extra path
 constexpr double kLeadSpread = 1.0;       // whole-frame delays: the lead is known to about a frame
 constexpr double kLevelSpread = 0.01;     // of the log level ratio
-constexpr double kFilterSpread = 0.25;
+constexpr double kSamplesPerWindow = 20.0;  // independent samples of a growl in one window
 constexpr double kStepDegrees = 0.05;
 
 struct Heard {
@@ -66,7 +66,14 @@ double LookCost(const GrowlEstimate& heard, const Heard& h, double* level_sum) {
   }
   const double log_ratio = std::log(std::max(left, 1e-9) / std::max(right, 1e-9));
   double cost = std::pow((heard.lead - h.lead) / kLeadSpread, 2) + std::pow((log_ratio - h.log_ratio) / kLevelSpread, 2);
-  for (int ear = 0; ear < 2; ++ear) cost += std::pow((heard.filter[ear] - h.filter[ear]) / kFilterSpread, 2);
+  // A filter fits worse the more of the ear's sound it leaves unexplained:
+  // the log-likelihood of the residual, which a weak, noisy match keeps small.
+  const int filters[2] = {left_filter, right_filter};
+  for (int ear = 0; ear < 2; ++ear) {
+    const double best = std::clamp(heard.quality[ear], 0.0, 0.999);
+    const double q = std::clamp(heard.qualities[ear][filters[ear]], 0.0, best);
+    cost += kSamplesPerWindow * heard.windows * (best * best - q * q) / (1.0 - best * best);
+  }
   if (level_sum) *level_sum = left + right;
   return cost;
 }
