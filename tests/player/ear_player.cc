@@ -390,10 +390,11 @@ bool EarPlayer::Hunt(double within) {
     }
     if (ended || since < 0.8) return true;  // wait for the cry, or for the voice to end
     if (!target || !target->alive) {
-      Note("lost the growl after the shot");
+      Note("lost the growl after the shot; listening");
       aim_ = Aim::kIdle;
       target_track_ = 0;
-      return false;
+      hold_until_ = now_ + 2.0;
+      return true;
     }
     ++misses_;
     std::snprintf(text, sizeof text, "missed (%d)", misses_);
@@ -420,9 +421,15 @@ bool EarPlayer::Hunt(double within) {
     double distance = 0;
     const GrowlTrack* loudest = LoudestTrack(&distance);
     if (!loudest || distance > within) {
-      aim_ = Aim::kIdle;
-      target_track_ = 0;
-      return false;
+      // A growl lost in the middle of a hunt is found again within a
+      // second or two: stand and listen rather than walk into it.
+      if (aim_ != Aim::kIdle && target_track_ != 0) {
+        aim_ = Aim::kIdle;
+        target_track_ = 0;
+        hold_until_ = now_ + 2.0;
+        Note("lost the growl; listening");
+      }
+      return now_ < hold_until_;
     }
     target = loudest;
     target_track_ = loudest->id;

@@ -132,6 +132,7 @@ class EarPlayer {
   int64_t shot_sample_ = 0;
   int misses_ = 0;
   double wait_until_ = 0;
+  double hold_until_ = 0;  // stands listening for a lost growl until then
   int kills_in_ambush_ = 0;
   double approach_goal_ = 0;  // units to the body of the first monster
   double mode_since_ = 0;
