@@ -85,6 +85,15 @@ std::unique_ptr<EarPlayer> EarPlayer::Create(SoundPack& pack, std::string* error
     }
     if (learned.group == kFootstep) footstep_base += learned.count;
   }
+  // Story voice 2 starts with the shot that fells the first monster and
+  // opens under the bang: learn it also from a little later on.
+  if (const Recording* recording = pack.Find("data/nevrin_quest_2.ogg")) {
+    const std::vector<float> heard = recording->Mono();
+    const size_t later = SoundSpan(heard).first + static_cast<size_t>(1.2 * kSampleRate);
+    if (later + kSampleRate < heard.size()) {
+      player->matcher_.Add(kQuest, 2, std::vector<float>(heard.begin() + later, heard.end()), 0.60f, 100);
+    }
+  }
 
   // Monsters are positional: each ear hears a delayed, filtered copy of the
   // recording's left channel. Their openings find a growl; the tracker then
@@ -234,6 +243,14 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
         last_quest_index_ = d.index;
         if (d.index == 7) heard_win_ = true;
         if (mode_ == Mode::kStarting) mode_ = Mode::kHuntFirst;
+        if (d.index == 2 && mode_ == Mode::kHuntFirst && figures_.kills_heard == 0 && aim_ != Aim::kAfterShot) {
+          // The story goes on only once the first monster is down: a shot
+          // judged a miss hit after all.
+          Note("the story says the first monster is down");
+          ++figures_.kills_heard;
+          aim_ = Aim::kIdle;
+          target_track_ = 0;
+        }
         if (d.index == 3 && (mode_ == Mode::kApproach || mode_ == Mode::kHuntFirst)) {
           mode_ = Mode::kSkip;
           mode_since_ = now_;
