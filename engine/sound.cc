@@ -9,6 +9,7 @@
 #include "engine/fatal.h"
 #include "engine/file_io.h"
 #include "engine/log.h"
+#include "engine/vorbis_header_check.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #define STB_VORBIS_NO_STDIO
@@ -31,10 +32,15 @@ std::shared_ptr<SoundInstance> WavError(const char* text) {
   return nullptr;
 }
 
-// The decoder reads from memory given as an int; larger files cannot be opened.
+// The decoder reads from memory given as an int; larger files cannot be opened,
+// nor files whose comment header would make it crash.
 stb_vorbis* OpenVorbis(const std::vector<uint8_t>& bytes, int* error) {
   *error = 0;
   if (bytes.empty() || bytes.size() > size_t(INT_MAX)) return nullptr;
+  if (!VorbisCommentHeaderFits(bytes.data(), bytes.size())) {
+    *error = VORBIS_invalid_setup;
+    return nullptr;
+  }
   return stb_vorbis_open_memory(bytes.data(), int(bytes.size()), error, nullptr);
 }
 

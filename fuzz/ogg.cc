@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/sound.h"
+#include "engine/vorbis_header_check.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #define STB_VORBIS_NO_STDIO
@@ -29,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // StreamOut ends the process on a file the decoder cannot open, and a
   // decode at load allocates what the file claims: look first.
   int error = 0;
-  stb_vorbis* probe = size ? stb_vorbis_open_memory(data, int(size), &error, nullptr) : nullptr;
+  stb_vorbis* probe =
+      velkor::VorbisCommentHeaderFits(data, size) ? stb_vorbis_open_memory(data, int(size), &error, nullptr) : nullptr;
   if (!probe) {
     velkor::Sound sound;
     sound.Load("fuzz.ogg", true, &bytes);  // must stay empty
