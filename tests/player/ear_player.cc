@@ -240,7 +240,6 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
         std::snprintf(text, sizeof text, "heard quest voice %d (%.2f)", d.index, d.score);
         Note(text);
         last_quest_ = now_;
-        last_quest_index_ = d.index;
         if (d.index == 7) heard_win_ = true;
         if (mode_ == Mode::kStarting) mode_ = Mode::kHuntFirst;
         if (d.index == 2 && mode_ == Mode::kHuntFirst && figures_.kills_heard == 0 && aim_ != Aim::kAfterShot) {
@@ -311,7 +310,6 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
         last_death_ = now_;
         break;
       case kGrowl:
-        last_growl_ = now_;
         break;
       case kMusic:
         if (mode_ != Mode::kStarting && !heard_death_) {
@@ -329,7 +327,6 @@ void EarPlayer::HearWaveforms(const std::vector<WaveformHit>& hits) {
   for (const WaveformHit& hit : hits) {
     if (hit.group == kGrowl) {
       if (hit.start_seconds < last_kill_) continue;  // heard before the kill
-      last_growl_ = now_;
       growls_->Found(hit.index, std::llround(hit.start_seconds * kSampleRate));
     } else if (hit.group == kDeath) {
       if (now_ - last_death_ > 0.5) {
@@ -401,6 +398,8 @@ bool EarPlayer::Hunt(double within) {
       last_kill_ = static_cast<double>(shot_sample_) / kSampleRate;
       monster_x_ = x_ + last_fix_.distance * std::sin(Radians(yaw_));
       monster_z_ = z_ + last_fix_.distance * std::cos(Radians(yaw_));
+      std::snprintf(text, sizeof text, "the body lies near (%.1f, %.1f) of its own reckoning", monster_x_, monster_z_);
+      Note(text);
       aim_ = Aim::kIdle;
       target_track_ = 0;
       return false;
@@ -489,7 +488,6 @@ bool EarPlayer::Hunt(double within) {
     look_times_.assign(1, look_times_.back());
   }
   last_fix_ = fix;
-  last_fix_yaw_ = yaw_;
   const int steps = static_cast<int>(std::lround(fix.degrees / frame_turn));
   const double residual = fix.degrees - steps * frame_turn;
   const double half_width = HitHalfWidthDegrees(fix.distance);

@@ -98,11 +98,9 @@ class EarPlayer {
   // Time, in seconds of game audio.
   int64_t frame_count_ = 0;
   double now_ = 0, frame_seconds_ = 1.0 / 60.0;
-  double last_growl_ = -100, last_death_ = -100, last_footstep_ = -100, last_stop_ = -100;
-  double last_growl_start_ = -100;
-  double last_kill_ = -100;  // stream time at which the latest growl stretch began
+  double last_death_ = -100, last_footstep_ = -100, last_stop_ = -100;
+  double last_kill_ = -100;  // stream time of the shot that killed the latest monster
   double last_shot_ = -100, last_radio_ = -100, last_quest_ = -100, last_direction_ = -100;
-  int last_quest_index_ = 0;
   bool heard_win_ = false;
   bool heard_death_ = false;
 
@@ -128,7 +126,6 @@ class EarPlayer {
   SourceFix last_fix_;
   std::vector<Look> looks_;  // of the monster aimed at, from different headings
   std::vector<double> look_times_;
-  double last_fix_yaw_ = 0;
   int64_t shot_sample_ = 0;
   int misses_ = 0;
   double wait_until_ = 0;
