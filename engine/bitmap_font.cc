@@ -7,6 +7,7 @@
 
 #include "engine/fatal.h"
 #include "engine/file_io.h"
+#include "engine/log.h"
 
 namespace velkor {
 namespace {
@@ -44,19 +45,34 @@ constexpr BlockRule kCharsBlock = {4, 20, "Unexpected block type 4", "Chars bloc
 constexpr BlockRule kKerningBlock = {5, 10, "Unexpected block type 5", "KerningPair block is too small",
                                      "KerningPair block is truncated"};
 
+// A format error: the message, then the font file it was found in.
+[[noreturn]] void FontError(const std::string& message, const char* file_name) {
+  FatalError((message + ", file_name: ").c_str(), file_name);
+}
+
 // Checks the block that starts at `pos` against its rule and returns where
 // its contents start; *size gets the contents' size. Fatal on a wrong type,
 // a size below the minimum or a block that runs past the end of the file.
-size_t OpenBlock(const std::vector<uint8_t>& file, size_t pos, const BlockRule& rule, size_t* size) {
-  if (pos >= file.size()) FatalError(rule.truncated_message);
-  if (file[pos] != rule.type) FatalError(rule.type_message);
-  if (file.size() - pos < kBlockHeaderSize) FatalError(rule.truncated_message);
+size_t OpenBlock(const std::vector<uint8_t>& file, size_t pos, const BlockRule& rule, size_t* size,
+                 const char* file_name) {
+  if (pos >= file.size()) FontError(rule.truncated_message, file_name);
+  if (file[pos] != rule.type) FontError(rule.type_message, file_name);
+  if (file.size() - pos < kBlockHeaderSize) FontError(rule.truncated_message, file_name);
   const int32_t block_size = static_cast<int32_t>(ReadU32(&file[pos + 1]));
-  if (block_size < rule.min_size) FatalError(rule.small_message);
+  if (block_size < rule.min_size) FontError(rule.small_message, file_name);
   const size_t contents = pos + kBlockHeaderSize;
-  if (file.size() - contents < static_cast<size_t>(block_size)) FatalError(rule.truncated_message);
+  if (file.size() - contents < static_cast<size_t>(block_size)) FontError(rule.truncated_message, file_name);
   *size = static_cast<size_t>(block_size);
   return contents;
+}
+
+// A page image that did not load leaves its characters blank; the sprite
+// loader's line names the image, this one says what it costs the text.
+void LogMissingPage(const std::string& page_path, size_t characters, size_t all_characters, const char* file_name) {
+  const std::string problem = FileOpenProblem(page_path.c_str());
+  *LogStream() << "Error in BitmapFont::Load. The page image " << page_path << " could not be loaded"
+               << (problem.empty() ? "" : ": " + problem) << ", so " << characters << " of the font's "
+               << all_characters << " characters will be blank, file_name: " << file_name;
 }
 
 int32_t Saturate(int64_t value) {
@@ -70,14 +86,14 @@ void BitmapFont::Load(const char* file_name) {
   glyph_table_.clear();
   glyphs_.clear();
   const std::vector<uint8_t> file = ReadFile(file_name, false);
-  if (file.size() < kSignatureSize) FatalError(kInfoBlock.truncated_message);
+  if (file.size() < kSignatureSize) FontError(kInfoBlock.truncated_message, file_name);
 
   size_t size = 0;
-  size_t pos = OpenBlock(file, kSignatureSize, kInfoBlock, &size);
+  size_t pos = OpenBlock(file, kSignatureSize, kInfoBlock, &size, file_name);
   outline_ = file[pos + 13];
   pos += size;
 
-  pos = OpenBlock(file, pos, kCommonBlock, &size);
+  pos = OpenBlock(file, pos, kCommonBlock, &size, file_name);
   const int32_t line_height = ReadU16(&file[pos]);
   const int32_t base = ReadU16(&file[pos + 2]);
   const size_t page_count = ReadU16(&file[pos + 8]);
@@ -86,26 +102,29 @@ void BitmapFont::Load(const char* file_name) {
   line_height_ = line_height;
   pos += size;
 
-  pos = OpenBlock(file, pos, kPagesBlock, &size);
+  pos = OpenBlock(file, pos, kPagesBlock, &size, file_name);
   const size_t chars_pos = pos + size;
   // Names are read by the page count, each after the previous one's NUL.
   std::string directory = file_name;
   directory.erase(directory.find_last_of("/\\") + 1);
   std::vector<Sprite> pages(page_count);
+  std::vector<std::string> page_paths(page_count);
   size_t name_pos = pos;
-  for (Sprite& page : pages) {
+  for (size_t i = 0; i < page_count; ++i) {
     const uint8_t* name = file.data() + name_pos;
     const void* nul = name_pos < file.size() ? std::memchr(name, 0, file.size() - name_pos) : nullptr;
-    if (!nul) FatalError(kPagesBlock.truncated_message);
+    if (!nul) FontError(kPagesBlock.truncated_message, file_name);
     const size_t length = static_cast<const uint8_t*>(nul) - name;
     const std::string page_name(reinterpret_cast<const char*>(name), length);
-    if (length >= kMaxPageNameBytes) FatalError("File name is too long: ", page_name.c_str());
-    page.Load((directory + page_name).c_str());
+    if (length >= kMaxPageNameBytes) FontError("File name is too long: " + page_name, file_name);
+    page_paths[i] = directory + page_name;
+    pages[i].Load(page_paths[i].c_str());
     name_pos += length + 1;
   }
 
-  pos = OpenBlock(file, chars_pos, kCharsBlock, &size);
+  pos = OpenBlock(file, chars_pos, kCharsBlock, &size, file_name);
   const size_t records = size / kCharRecordSize;
+  std::vector<size_t> characters_on_page(pages.size(), 0);
   for (size_t i = 0; i < records; ++i) {
     const uint8_t* record = &file[pos + i * kCharRecordSize];
     const uint32_t id = ReadU32(record);
@@ -117,7 +136,8 @@ void BitmapFont::Load(const char* file_name) {
     const int32_t yoffset = ReadS16(record + 14);
     const int32_t xadvance = ReadS16(record + 16);
     const size_t page_index = record[18];
-    if (page_index >= pages.size()) FatalError("Chars block refers to a missing page");
+    if (page_index >= pages.size()) FontError("Chars block refers to a missing page", file_name);
+    ++characters_on_page[page_index];
     const Sprite& page = pages[page_index];
     // BMFont counts rows from the top of the page, sprites from the bottom.
     Sprite rectangle;
@@ -130,7 +150,11 @@ void BitmapFont::Load(const char* file_name) {
   }
   pos += size;
 
-  if (pos < file.size()) OpenBlock(file, pos, kKerningBlock, &size);  // checked, not read
+  if (pos < file.size()) OpenBlock(file, pos, kKerningBlock, &size, file_name);  // checked, not read
+
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (!pages[i].HasStorage()) LogMissingPage(page_paths[i], characters_on_page[i], records, file_name);
+  }
 
   uint32_t largest = 0;
   bool any = false;

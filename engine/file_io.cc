@@ -1,8 +1,11 @@
 #include "engine/file_io.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ios>
+#include <string>
 #include <system_error>
 
 #include "engine/fatal.h"
@@ -10,70 +13,142 @@
 namespace velkor {
 namespace {
 
-// A directory is not a file to read; some systems let a stream open one and
-// then report nonsense sizes for it.
-bool IsDirectory(const char* file_name) {
+// Only regular files are read: a directory has no contents to read, and a
+// named pipe, a socket or a device could block the reader forever or never
+// end. Returns why `file_name` is not one, or "" for a regular file and for a
+// name the system cannot look at (opening it then says why).
+std::string NotRegularFileReason(const char* file_name) {
+  namespace fs = std::filesystem;
   std::error_code error;
-  return std::filesystem::is_directory(std::filesystem::path(file_name), error);
+  const fs::file_status status = fs::status(fs::path(file_name), error);
+  if (error) return {};
+  switch (status.type()) {
+    case fs::file_type::regular:
+    case fs::file_type::not_found:
+      return {};
+    case fs::file_type::directory:
+      return SystemErrorText(EISDIR);
+    case fs::file_type::fifo:
+      return "not a regular file but a named pipe";
+    case fs::file_type::socket:
+      return "not a regular file but a socket";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "not a regular file but a device";
+    default:
+      return "not a regular file";
+  }
+}
+
+// ": <reason>" for the error code the failed operation left, or "".
+std::string ReasonSuffix(int error_code) {
+  const std::string text = SystemErrorText(error_code);
+  return text.empty() ? text : ": " + text;
 }
 
 }  // namespace
 
+std::string SystemErrorText(int error_code) {
+  if (error_code == 0) return {};
+  return std::generic_category().message(error_code);
+}
+
+std::string FileOpenProblem(const char* file_name) {
+  const std::string not_regular = NotRegularFileReason(file_name);
+  if (!not_regular.empty()) return not_regular;
+  errno = 0;
+  std::ifstream file(file_name, std::ios::in | std::ios::binary);
+  if (file.is_open() && !file.fail()) return {};
+  const std::string reason = SystemErrorText(errno);
+  return reason.empty() ? "it can't be opened" : reason;
+}
+
+std::string ResolvedFolder(const char* file_name) {
+  namespace fs = std::filesystem;
+  const fs::path path(file_name);
+  if (path.is_absolute()) return {};
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) return {};
+  const std::u8string folder = absolute.parent_path().u8string();
+  return std::string(folder.begin(), folder.end());
+}
+
 std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok) {
   std::ifstream file;
-  auto fail = [&](const char* text) {
-    if (!is_bad_file_ok) FatalError(text, file_name);
+  // The text, the file name and what the system said about it.
+  auto fail = [&](const char* text, const std::string& detail) {
+    if (!is_bad_file_ok) FatalError(text, (file_name + detail).c_str());
     if (file.is_open()) file.close();
     return std::vector<uint8_t>();
   };
+  // errno is cleared before each step, so a code found after it is its own.
+  auto step_failed = [&]() { return ReasonSuffix(errno); };
 
-  if (!IsDirectory(file_name)) file.open(file_name, std::ios::in | std::ios::binary);
-  if (!file.is_open() || file.fail()) return fail("Error in ReadFile. Can't open the file, file_name: ");
+  const char* open_failure = "Error in ReadFile. Can't open the file, file_name: ";
+  const std::string not_regular = NotRegularFileReason(file_name);
+  if (!not_regular.empty()) return fail(open_failure, ": " + not_regular);
+  errno = 0;
+  file.open(file_name, std::ios::in | std::ios::binary);
+  if (!file.is_open() || file.fail()) {
+    std::string detail = step_failed();
+    const std::string folder = ResolvedFolder(file_name);
+    if (!folder.empty()) detail += ". Looked for it in the folder " + folder;
+    return fail(open_failure, detail);
+  }
 
+  errno = 0;
   file.seekg(0, std::ios::end);
-  if (file.fail()) return fail("Error in ReadFile. Can't seek to the end, file_name: ");
+  if (file.fail()) return fail("Error in ReadFile. Can't seek to the end, file_name: ", step_failed());
 
+  errno = 0;
   const std::streamoff size = file.tellg();
-  if (size == -1) return fail("Error in ReadFile. Can't determine file size via tellg, file_name: ");
+  if (size == -1) return fail("Error in ReadFile. Can't determine file size via tellg, file_name: ", step_failed());
 
+  errno = 0;
   file.seekg(0, std::ios::beg);
-  if (file.fail()) return fail("Error in ReadFile. Can't seek to the beg, file_name: ");
+  if (file.fail()) return fail("Error in ReadFile. Can't seek to the beg, file_name: ", step_failed());
 
   std::vector<uint8_t> data;
   if (size > 0) {
     data.resize(static_cast<size_t>(size));
+    errno = 0;
     file.read(reinterpret_cast<char*>(data.data()), size);
     if (!file.good()) {
       if (is_bad_file_ok) {
         file.close();
         return {};
       }
+      const std::string name = file_name + step_failed();
       if (file.eof() && file.fail()) {
-        FatalError("Error in ReadFile. Can't read the data, eofbit is set, file_name: ", file_name);
+        FatalError("Error in ReadFile. Can't read the data, eofbit is set, file_name: ", name.c_str());
       }
       if (file.bad()) {
-        FatalError("Error in ReadFile. Can't read the data, badbit is set, file_name: ", file_name);
+        FatalError("Error in ReadFile. Can't read the data, badbit is set, file_name: ", name.c_str());
       }
-      FatalError("Error in ReadFile. Can't read the data, non-goodbit, file_name: ", file_name);
+      FatalError("Error in ReadFile. Can't read the data, non-goodbit, file_name: ", name.c_str());
     }
   }
 
+  errno = 0;
   file.close();
   if (file.fail() && !is_bad_file_ok) {
-    FatalError("Error in ReadFile. Can't close the file, file_name: ", file_name);
+    FatalError("Error in ReadFile. Can't close the file, file_name: ", (file_name + step_failed()).c_str());
   }
   return data;
 }
 
 void WriteFile(const char* file_name, const void* data, size_t size) {
+  auto fail = [&](const char* text) { FatalError(text, (file_name + ReasonSuffix(errno)).c_str()); };
+  errno = 0;
   std::ofstream file(file_name, std::ios::out | std::ios::binary | std::ios::trunc);
-  if (!file.is_open() || file.fail()) {
-    FatalError("Error in WriteFile. Can't create/open the file, file_name: ", file_name);
-  }
+  if (!file.is_open() || file.fail()) fail("Error in WriteFile. Can't create/open the file, file_name: ");
+  errno = 0;
   if (size > 0) file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  if (file.bad()) FatalError("Error in WriteFile. Can't write the file, file_name: ", file_name);
+  if (file.bad()) fail("Error in WriteFile. Can't write the file, file_name: ");
+  errno = 0;
   file.close();
-  if (file.fail()) FatalError("Error in WriteFile. Can't close the file, file_name: ", file_name);
+  if (file.fail()) fail("Error in WriteFile. Can't close the file, file_name: ");
 }
 
 }  // namespace velkor

@@ -1,16 +1,30 @@
 // Whole-file reading and writing with one exact message per way of failing.
+// A fatal message names the file and adds what the system said about it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace velkor {
 
-// With is_bad_file_ok false every failure is fatal; with true every failure
-// gives an empty vector silently. An empty file is not a failure.
+// Reads regular files only: a directory, a named pipe, a socket or a device
+// fails like a file that cannot be opened. With is_bad_file_ok false every
+// failure is fatal; with true every failure gives an empty vector silently.
+// An empty file is not a failure.
 std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok);
 // Writes (truncating) the whole file; every failure is fatal.
 void WriteFile(const char* file_name, const void* data, size_t size);
+
+// The system's words for a C library error code (an errno value), e.g.
+// "No such file or directory"; "" for 0.
+std::string SystemErrorText(int error_code);
+// Why ReadFile cannot open `file_name`, in the system's words ("" when it
+// can): "No such file or directory", "Is a directory", ...
+std::string FileOpenProblem(const char* file_name);
+// The absolute folder that a relative file name lies in, from the working
+// directory; "" for an absolute name or when it cannot be told.
+std::string ResolvedFolder(const char* file_name);
 
 }  // namespace velkor

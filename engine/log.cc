@@ -1,6 +1,7 @@
 #include "engine/log.h"
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "engine/fatal.h"
+#include "engine/file_io.h"
 #include "engine/mpsc_queue.h"
 
 namespace velkor {
@@ -117,9 +119,27 @@ void LoggerThreadFunction() {
   static char buffer[1 << 16];
   std::ofstream file;
   file.rdbuf()->pubsetbuf(buffer, sizeof(buffer));
-  file.open(kLogFileName, std::ios::out | std::ios::app | std::ios::binary);
+  // The system's code for the log file's first failure, taken right after the
+  // operation that failed: later calls (waiting included) may change errno.
+  int failure_code = 0;
+  auto watch = [&](auto&& operation) {
+    errno = 0;
+    operation();
+    if (file.fail() && failure_code == 0) failure_code = errno;
+  };
+  auto fatal = [&](const char* text, const std::string& advice = {}) {
+    std::string name = kLogFileName;
+    if (failure_code != 0) name += ": " + SystemErrorText(failure_code);
+    FatalError(text, (name + advice).c_str());
+  };
+
+  watch([&] { file.open(kLogFileName, std::ios::out | std::ios::app | std::ios::binary); });
   if (!file.is_open() || file.fail()) {
-    FatalError("Error in LoggerThreadFunction. Can't create/open the file, file_name: ", kLogFileName);
+    // Nothing can be logged, so the program stops here; say where it tried.
+    const std::string folder = ResolvedFolder(kLogFileName);
+    fatal("Error in LoggerThreadFunction. Can't create/open the file, file_name: ",
+          ". The log is kept in the folder the program is started from" + (folder.empty() ? "" : " (" + folder + ")") +
+              ", and the program stops when it can't write there: start it from a folder you can write to.");
   }
 
   bool unflushed = false;
@@ -128,34 +148,26 @@ void LoggerThreadFunction() {
     if (!logger.queue_.Pop(&line)) {
       // The queue ran dry: write out what we have before waiting for more.
       if (unflushed) {
-        file.flush();
+        watch([&] { file.flush(); });
         unflushed = false;
       }
       if (!logger.queue_.Pop(&line)) line = WaitForLine(logger);
     }
 
     if (line == g_quit_item.load()) {
-      if (unflushed) file.flush();
+      if (unflushed) watch([&] { file.flush(); });
       // A flush that failed here would otherwise go unnoticed.
-      if (file.bad()) {
-        FatalError("Error in LoggerThreadFunction. Can't write the file, file_name: ", kLogFileName);
-      }
-      file.close();
-      if (file.fail()) {
-        FatalError("Error in LoggerThreadFunction. Can't close the file, file_name: ", kLogFileName);
-      }
+      if (file.bad()) fatal("Error in LoggerThreadFunction. Can't write the file, file_name: ");
+      watch([&] { file.close(); });
+      if (file.fail()) fatal("Error in LoggerThreadFunction. Can't close the file, file_name: ");
       delete line;
       return;
     }
 
-    file.write(line->data(), static_cast<std::streamsize>(line->size()));
-    if (file.bad()) {
-      FatalError("Error in LoggerThreadFunction. Can't write the file, file_name: ", kLogFileName);
-    }
-    file.write("\r\n", 2);
-    if (file.bad()) {
-      FatalError("Error in LoggerThreadFunction. Can't write the file, file_name: ", kLogFileName);
-    }
+    watch([&] { file.write(line->data(), static_cast<std::streamsize>(line->size())); });
+    if (file.bad()) fatal("Error in LoggerThreadFunction. Can't write the file, file_name: ");
+    watch([&] { file.write("\r\n", 2); });
+    if (file.bad()) fatal("Error in LoggerThreadFunction. Can't write the file, file_name: ");
     delete line;
     unflushed = true;
   }

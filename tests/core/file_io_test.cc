@@ -2,8 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +22,7 @@ using test::ReadWholeFile;
 using test::TempDirectory;
 using test::WriteWholeFile;
 using testing::ExitedWithCode;
+using testing::ContainsRegex;
 using testing::HasSubstr;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
@@ -50,15 +55,64 @@ TEST(ReadFile, LenientFailuresAreSilent) {
   EXPECT_TRUE(test::FatalMessages().empty());
 }
 
-TEST(ReadFileDeathTest, StrictFailuresNameTheFile) {
+// A strict failure names the file, says what the system said and, for a
+// relative name, the folder it was looked for in (the game started from the
+// wrong folder is the usual case).
+TEST(ReadFileDeathTest, StrictFailuresNameTheFileAndTheReason) {
   TempDirectory dir;
   std::filesystem::create_directory("data");
-  std::filesystem::create_directory("folder");
+  // Each death test runs in a fresh temporary folder of its own.
   EXPECT_EXIT(ReadFile("data/x.tga", false), ExitedWithCode(1),
-              HasSubstr("Error in ReadFile. Can't open the file, file_name: data/x.tga"));
-  // A directory is not a file, whatever the system lets a stream open.
-  EXPECT_EXIT(ReadFile("folder", false), ExitedWithCode(1),
-              HasSubstr("Error in ReadFile. Can't open the file, file_name: folder"));
+              ContainsRegex("Error in ReadFile\\. Can't open the file, file_name: data/x\\.tga: No such file or "
+                            "directory\\. Looked for it in the folder /.*/velkor_test_[0-9a-f]+/data\n"));
+  EXPECT_EXIT(ReadFile("/nonexistent_velkor_folder/none.bin", false), ExitedWithCode(1),
+              HasSubstr("Error in ReadFile. Can't open the file, file_name: /nonexistent_velkor_folder/none.bin: "
+                        "No such file or directory\n"));
+}
+
+// Only regular files are read. A directory, a named pipe (which would block
+// the reader until a writer came), a socket and a device are refused at once
+// in both modes.
+TEST(ReadFileDeathTest, OnlyRegularFilesAreRead) {
+  TempDirectory dir;
+  std::filesystem::create_directory("folder");
+  ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, "socket");
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  struct Case {
+    const char* name;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"folder", "Is a directory"},
+      {"pipe", "not a regular file but a named pipe"},
+      {"socket", "not a regular file but a socket"},
+      {"/dev/null", "not a regular file but a device"},
+  };
+  for (const Case& c : cases) {
+    if (!std::filesystem::exists(c.name)) continue;
+    // A read that blocks is ended by the alarm and fails the expectation.
+    EXPECT_EXIT(
+        {
+          ::alarm(20);
+          std::_Exit(ReadFile(c.name, true).empty() ? 0 : 3);
+        },
+        ExitedWithCode(0), "")
+        << c.name;
+    EXPECT_EXIT(
+        {
+          ::alarm(20);
+          ReadFile(c.name, false);
+        },
+        ExitedWithCode(1),
+        HasSubstr(std::string("Error in ReadFile. Can't open the file, file_name: ") + c.name + ": " + c.reason))
+        << c.name;
+  }
+  ::close(listener);
 }
 
 TEST(ReadFileDeathTest, UnreadableFile) {
@@ -68,7 +122,7 @@ TEST(ReadFileDeathTest, UnreadableFile) {
   std::filesystem::permissions("secret.bin", std::filesystem::perms::none);
   EXPECT_TRUE(ReadFile("secret.bin", true).empty());
   EXPECT_EXIT(ReadFile("secret.bin", false), ExitedWithCode(1),
-              HasSubstr("Error in ReadFile. Can't open the file, file_name: secret.bin"));
+              HasSubstr("Error in ReadFile. Can't open the file, file_name: secret.bin: Permission denied"));
 }
 
 TEST(WriteFile, TruncatesALongerFile) {
@@ -83,15 +137,16 @@ TEST(WriteFile, TruncatesALongerFile) {
 TEST(WriteFileDeathTest, FailuresNameTheFile) {
   TempDirectory dir;
   EXPECT_EXIT(WriteFile("no_such_dir/out.bin", "x", 1), ExitedWithCode(1),
-              HasSubstr("Error in WriteFile. Can't create/open the file, file_name: no_such_dir/out.bin"));
+              HasSubstr("Error in WriteFile. Can't create/open the file, file_name: no_such_dir/out.bin: "
+                        "No such file or directory"));
   if (std::filesystem::exists("/dev/full")) {
     // Small data stays in the stream's buffer and fails when closing; data
     // larger than the buffer fails in the write itself.
     EXPECT_EXIT(WriteFile("/dev/full", "x", 1), ExitedWithCode(1),
-                HasSubstr("Error in WriteFile. Can't close the file, file_name: /dev/full"));
+                HasSubstr("Error in WriteFile. Can't close the file, file_name: /dev/full: No space left on device"));
     const std::string big(1 << 20, 'x');
     EXPECT_EXIT(WriteFile("/dev/full", big.data(), big.size()), ExitedWithCode(1),
-                HasSubstr("Error in WriteFile. Can't write the file, file_name: /dev/full"));
+                HasSubstr("Error in WriteFile. Can't write the file, file_name: /dev/full: No space left on device"));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -163,21 +164,43 @@ TEST(LoggerDeathTest, NullStreamIsFatal) {
               HasSubstr("Unexpected nullptr in LogAndDelete call"));
 }
 
-// The logger thread fails to open log.txt (here a directory) while the main
-// thread is stopping the logger and waiting for it: the fatal path on the
-// logger thread must neither wait for itself nor for the main thread.
-TEST(LoggerDeathTest, OpenFailureOnTheLoggerThreadExits) {
-  TempDirectory dir;
-  std::filesystem::create_directory("log.txt");
-  EXPECT_EXIT(
-      {
-        StartLogger();
-        Log("never written");
-        StopLogger();
-        std::this_thread::sleep_for(std::chrono::seconds(30));
-      },
-      testing::ExitedWithCode(1),
-      HasSubstr("Error in LoggerThreadFunction. Can't create/open the file, file_name: log.txt"));
+// The logger thread fails to open log.txt while the main thread is stopping
+// the logger and waiting for it: the fatal path on the logger thread must
+// neither wait for itself nor for the main thread. The message gives the
+// system's reason, the folder, and that the program stops.
+TEST(LoggerDeathTest, OpenFailureOnTheLoggerThreadExitsWithTheReason) {
+  struct Case {
+    const char* name;
+    void (*prepare)();
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a directory", [] { std::filesystem::create_directory("log.txt"); }, "Is a directory"},
+      {"a link into a missing folder", [] { std::filesystem::create_symlink("missing/log.txt", "log.txt"); },
+       "No such file or directory"},
+      {"a read-only folder",
+       [] { std::filesystem::permissions(".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec); },
+       "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    if (std::string(c.reason) == "Permission denied" && geteuid() == 0) continue;  // root writes anywhere
+    TempDirectory dir;
+    EXPECT_EXIT(
+        {
+          c.prepare();
+          StartLogger();
+          Log("never written");
+          StopLogger();
+          std::this_thread::sleep_for(std::chrono::seconds(30));
+        },
+        testing::ExitedWithCode(1),
+        testing::ContainsRegex(std::string("Error in LoggerThreadFunction\\. Can't create/open the file, file_name: "
+                                           "log\\.txt: ") +
+                               c.reason +
+                               "\\. The log is kept in the folder the program is started from "
+                               "\\(/.*velkor_test_[0-9a-f]+\\), and the program stops when it can't write there"))
+        << c.name;
+  }
 }
 
 // A full disk: the flush when the queue runs dry fails, and the logger says so
@@ -194,7 +217,7 @@ TEST(LoggerDeathTest, WriteFailureIsFatal) {
         std::this_thread::sleep_for(std::chrono::seconds(30));
       },
       testing::ExitedWithCode(1),
-      HasSubstr("Error in LoggerThreadFunction. Can't write the file, file_name: log.txt"));
+      HasSubstr("Error in LoggerThreadFunction. Can't write the file, file_name: log.txt: No space left on device"));
 }
 
 // A fatal error logs its text, stops the logger (so log.txt is complete) and

@@ -1,5 +1,6 @@
 #include "engine/bitmap_font.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
@@ -242,16 +243,45 @@ TEST(BitmapFontTest, DrawTextUsesTheSystemFontOnTheBackbuffer) {
   EXPECT_EQ(PixelAt(backbuffer, 40, 40), 0xFF123456u);
 }
 
-TEST(BitmapFontTest, MissingPageLeavesItsGlyphsEmpty) {
-  FontFiles files(FontFile(0));
-  std::filesystem::remove(std::filesystem::path(files.FontPath()).parent_path() / "p1.tga");
-  BitmapFont font;
-  font.Load(files.FontPath().c_str());
-  EXPECT_FALSE(font.glyph_table_['B']->sprite.HasStorage());
-  EXPECT_EQ(font.EvaluateSize("AB"), (TextSize{5, 20}));  // B: 0 wide, advance 10: 5 + 10 - 10
-  const Sprite target = FilledSprite(32, 32, 0);
-  font.Draw(target, "B", 0, 0, kAnchorFirstBaseline, kBlendCopy, kSampleNearest, Rgba(), {});
-  EXPECT_EQ(test::Words(target), std::vector<uint32_t>(32 * 32, 0));
+// A page image that does not load leaves its glyphs empty, and the log says
+// which image, why, and what it costs the text.
+TEST(BitmapFontTest, MissingPageLeavesItsGlyphsEmptyAndSaysSo) {
+  struct Case {
+    const char* name;
+    void (*spoil)(const std::filesystem::path& page);
+    const char* why;  // after "could not be loaded"
+  };
+  const Case cases[] = {
+      {"missing", [](const std::filesystem::path& page) { std::filesystem::remove(page); },
+       ": No such file or directory"},
+      {"a folder",
+       [](const std::filesystem::path& page) {
+         std::filesystem::remove(page);
+         std::filesystem::create_directory(page);
+       },
+       ": Is a directory"},
+      {"not a TGA", [](const std::filesystem::path& page) { WriteWholeFile(page, "not an image"); }, ""},
+  };
+  for (const Case& c : cases) {
+    TempDirectory log_folder;
+    FontFiles files(FontFile(0));
+    const std::filesystem::path page = std::filesystem::path(files.FontPath()).parent_path() / "p1.tga";
+    c.spoil(page);
+    BitmapFont font;
+    StartLogger();
+    font.Load(files.FontPath().c_str());
+    StopLogger();
+    EXPECT_FALSE(font.glyph_table_['B']->sprite.HasStorage()) << c.name;
+    EXPECT_EQ(font.EvaluateSize("AB"), (TextSize{5, 20}));  // B: 0 wide, advance 10: 5 + 10 - 10
+    const Sprite target = FilledSprite(32, 32, 0);
+    font.Draw(target, "B", 0, 0, kAnchorFirstBaseline, kBlendCopy, kSampleNearest, Rgba(), {});
+    EXPECT_EQ(test::Words(target), std::vector<uint32_t>(32 * 32, 0));
+    EXPECT_THAT(test::ReadWholeFile("log.txt"),
+                testing::HasSubstr("Error in BitmapFont::Load. The page image " + page.string() +
+                                   " could not be loaded" + c.why + ", so 1 of the font's 3 characters will be blank, "
+                                   "file_name: " + files.FontPath() + "\r\n"))
+        << c.name;
+  }
 }
 
 TEST(BitmapFontTest, LaterRecordOfAnIdWinsAndHugeIdsStayOutOfTheTable) {
@@ -325,7 +355,9 @@ TEST(BitmapFontDeathTest, FormatErrorsAreFatal) {
   for (const FatalCase& c : FatalCases()) {
     FontFiles files(c.fnt);
     const std::string path = c.fnt.empty() ? files.FontPath() + "nothing.fnt" : files.FontPath();
-    EXPECT_EXIT(BitmapFont().Load(path.c_str()), testing::ExitedWithCode(1), c.message) << c.name;
+    // Every format error names the font file after its text.
+    const std::string message = c.fnt.empty() ? c.message : c.message + ".*, file_name: .*/font/test\\.fnt\n";
+    EXPECT_EXIT(BitmapFont().Load(path.c_str()), testing::ExitedWithCode(1), message) << c.name;
   }
 }
 
