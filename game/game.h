@@ -13,6 +13,7 @@
 #include "game/field_builds.h"
 #include "game/level.h"
 #include "game/navigation.h"
+#include "game/screen_lines.h"
 
 namespace nevrin {
 
@@ -38,6 +39,8 @@ struct GameAssets {
   SoundBank distance_;
   SoundBank stop_;
   SoundBank ambient_;
+  // From their own pack; all empty without it.
+  ScreenLines screen_lines_;
 };
 
 // A point or direction in grid terms (column, row), as floats.

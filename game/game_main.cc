@@ -9,6 +9,7 @@
 #include "engine/fatal.h"
 #include "game/asset_pack.h"
 #include "game/game_flow.h"
+#include "game/screen_lines.h"
 #include "game/screens.h"
 
 namespace nevrin {
@@ -111,6 +112,7 @@ void InitGame(Game& game) {
   // and the title screen shows.
   StartTargetFields(game);
   LoadSoundBanks(game);
+  LoadScreenLines(assets.screen_lines_);
 }
 
 }  // namespace nevrin

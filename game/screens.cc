@@ -1,11 +1,13 @@
 #include "game/screens.h"
 
 #include "engine/bitmap_font.h"
+#include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "game/game_flow.h"
 #include "game/plan.h"
 #include "game/screen_texts.h"
+#include "game/screen_voice.h"
 
 namespace nevrin {
 namespace {
@@ -43,14 +45,17 @@ void DrawLoadingScreen(const Game& game) {
 
 void RunTitleScreen(Game& game) {
   game.screen_black_ = false;  // drawn on below
+  ScreenVoice voice(game.assets_.screen_lines_.title_);
   do {
     PlayMusicIfQuiet(game);
+    voice.Update(velkor::GetTime(), true);
     velkor::ClearScreen();
     DrawHeadphones(game);
     Text(kTitleText, 100, kScreenHeight - 100);
     Text(kTitleHintText, 100, 100);
     EndFrame(game);
   } while (!velkor::IsAnyKeyDownward());
+  voice.Stop();
   game.assets_.music_.Stop();
   PlayRandomPush(game);
   game.assets_.intro_.Play(1.0f);
@@ -58,15 +63,20 @@ void RunTitleScreen(Game& game) {
 
 void RunIntroScreen(Game& game) {
   game.screen_black_ = false;  // drawn on below
+  // The start prompt is spoken once the intro recording has ended.
+  ScreenVoice voice(game.assets_.screen_lines_.intro_);
   for (;;) {
+    const bool intro_playing = game.assets_.intro_.IsPlaying();
+    voice.Update(velkor::GetTime(), !intro_playing);
     velkor::ClearScreen();
     Text(kStoryText, 100, kScreenHeight - 100, velkor::kAnchorFirstBaseline);
-    Text(game.assets_.intro_.IsPlaying() ? kSkipIntroText : kStartGameText, 100, 100);
+    Text(intro_playing ? kSkipIntroText : kStartGameText, 100, 100);
     EndFrame(game);
     if (velkor::IsKeyDownward(velkor::kKeyEnter)) break;
     if (velkor::IsAnyKeyDownward()) PlayRandomPush(game);
   }
   velkor::ClearKeyEdges();
+  voice.Stop();
   game.assets_.intro_.Stop();
   PlayRandomPush(game);
   if (game.assets_.quest_.size() > 1) game.assets_.quest_[1].Play(1.0f);
@@ -79,13 +89,16 @@ void RunDeathScreen(Game& game) {
   game.guidance_.distance_voice_.Stop();
   game.guidance_.direction_voice_.Stop();
   for (const Monster& monster : game.monsters_) monster.voice.Stop();
+  ScreenVoice voice(game.assets_.screen_lines_.death_);
   do {
     PlayMusicIfQuiet(game);
+    voice.Update(velkor::GetTime(), true);
     velkor::ClearScreen();
     DrawPlanOnScreen(game);
     DrawEndTexts();
     EndFrame(game);
   } while (!velkor::IsKeyDownward(velkor::kKeyEnter));
+  voice.Stop();
   PlayRandomPush(game);
 }
 
@@ -94,9 +107,12 @@ void RunWinScreen(Game& game) {
   game.state_ = 7;
   if (game.assets_.quest_.size() > 7) game.assets_.quest_[7].Play(1.0f);
   game.guidance_.on_ = false;
+  // The line waits for quest voice 7 to end, so as not to talk over it.
+  ScreenVoice voice(game.assets_.screen_lines_.win_);
   do {
     velkor::ClearScreen();
     const bool quest_over = game.assets_.quest_.size() <= 7 || !game.assets_.quest_[7].IsPlaying();
+    voice.Update(velkor::GetTime(), quest_over);
     if (quest_over) {
       PlayMusicIfQuiet(game);
       DrawPlanOnScreen(game);
@@ -105,6 +121,9 @@ void RunWinScreen(Game& game) {
     }
     EndFrame(game);
   } while (!velkor::IsKeyDownward(velkor::kKeyEnter));
+  voice.Stop();
+  // A voice of the ended game must not run on into the next one.
+  if (game.assets_.quest_.size() > 7 && game.assets_.quest_[7].IsPlaying()) game.assets_.quest_[7].Stop();
   PlayRandomPush(game);
 }
 

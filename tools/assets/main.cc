@@ -1,9 +1,11 @@
-// make_game_data: writes the game's asset pack. Every entry is made here from
-// code (drawn, synthesised, or spoken by espeak-ng), the same on every run.
+// make_game_data: writes the game's asset pack and the pack of the screens'
+// spoken lines. Every entry is made here from code (drawn, synthesised, or
+// spoken by espeak-ng), the same on every run.
 //
-//   make_game_data --pack data/ruvar.bor [--dump DIR] [--jobs N]
+//   make_game_data [--pack data/ruvar.bor] [--screen-pack data/screens.bor] [--dump DIR] [--jobs N]
 //
-// --dump also writes every entry as a file under DIR, by its pack name.
+// At least one pack is named. --dump also writes every entry as a file under
+// DIR, by its pack name.
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "game/screen_line_names.h"
+#include "game/screen_texts.h"
 #include "tools/assets/headphones.h"
 #include "tools/assets/level_plan.h"
 #include "tools/assets/music.h"
@@ -42,6 +46,11 @@ Bytes Ogg(const StereoSignal& s, float quality, int serial) {
 
 const SpeechVoice kRadioOperator{"ru+m3", 185, 42};
 const SpeechVoice kNarrator{"ru", 150, 36};
+// Outside the story: a different, calmer voice than the radio and the tape.
+const SpeechVoice kAnnouncer{"ru+f3", 155, 48};
+// Peak of a screen line: the music peaks at about 0.54, so the two together
+// stay below full scale under the master volume of 0.7.
+constexpr float kScreenLinePeak = 0.7f;
 
 std::string Numbered(const char* pattern, int i) {
   char name[128];
@@ -104,6 +113,15 @@ std::vector<Job> ListJobs(const char* story_text) {
   return jobs;
 }
 
+// The screens' spoken lines, in the order of kScreenLineNames.
+std::vector<Job> ListScreenJobs() {
+  std::vector<Job> jobs;
+  for (int i = 0; i < static_cast<int>(std::size(kScreenLineNames)); ++i) {
+    jobs.push_back({kScreenLineNames[i], [i] { return Wav(Announcement(Speak(ScreenLine(i), kAnnouncer), kScreenLinePeak)); }});
+  }
+  return jobs;
+}
+
 bool DumpFile(const std::filesystem::path& dir, const std::string& name, const Bytes& bytes) {
   const std::filesystem::path path = dir / name;
   std::error_code error;
@@ -111,80 +129,107 @@ bool DumpFile(const std::filesystem::path& dir, const std::string& name, const B
   return WriteFileAtomically(path.string(), bytes);
 }
 
-}  // namespace
-}  // namespace nevrin::data
-
-#include "game/screen_texts.h"
-
-int main(int argc, char** argv) {
-  using namespace nevrin::data;
-  std::string pack_path, dump_dir;
-  unsigned jobs_wanted = std::max(1u, std::thread::hardware_concurrency());
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--pack" && i + 1 < argc) {
-      pack_path = argv[++i];
-    } else if (arg == "--dump" && i + 1 < argc) {
-      dump_dir = argv[++i];
-    } else if (arg == "--jobs" && i + 1 < argc) {
-      jobs_wanted = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
-    } else {
-      std::fprintf(stderr, "usage: make_game_data --pack FILE [--dump DIR] [--jobs N]\n");
-      return 2;
-    }
-  }
-  if (pack_path.empty()) {
-    std::fprintf(stderr, "usage: make_game_data --pack FILE [--dump DIR] [--jobs N]\n");
-    return 2;
-  }
-  const auto started = std::chrono::steady_clock::now();
-
-  const std::vector<Job> jobs = ListJobs(nevrin::kStoryText);
+// Makes every job on `workers` threads and adds the results to `pack` in
+// list order; false after a message when one fails.
+bool MakeEntries(const std::vector<Job>& jobs, unsigned workers, PackWriter& pack) {
   std::vector<Bytes> results(jobs.size());
   std::atomic<size_t> next{0};
   // The slow entries (music, intro) are listed first, so they start first.
   auto work = [&] {
     for (size_t i = next++; i < jobs.size(); i = next++) results[i] = jobs[i].make();
   };
-  std::vector<std::thread> workers;
-  for (unsigned i = 1; i < jobs_wanted; ++i) workers.emplace_back(work);
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < workers; ++i) threads.emplace_back(work);
   work();
-  for (std::thread& t : workers) t.join();
-
-  PackWriter pack;
+  for (std::thread& t : threads) t.join();
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (results[i].empty()) {
       std::fprintf(stderr, "make_game_data: could not make %s\n", jobs[i].name.c_str());
-      return 1;
+      return false;
     }
     if (!pack.Add(jobs[i].name, std::move(results[i]))) {
       std::fprintf(stderr, "make_game_data: %s listed twice\n", jobs[i].name.c_str());
-      return 1;
+      return false;
     }
   }
+  return true;
+}
+
+// The level must hold the game's fixed places with room around them.
+bool CheckLevel(const PackWriter& pack) {
   for (const auto& [name, contents] : pack.Entries()) {
     if (name != "data/level.tga") continue;
-    // The level must hold the game's fixed places with room around them.
     Image level = DrawLevelPlan();
     const std::string bad = FindBadPlace(level, 12);
     if (!bad.empty()) {
       std::fprintf(stderr, "make_game_data: the level has no floor around the %s\n", bad.c_str());
-      return 1;
+      return false;
     }
   }
+  return true;
+}
+
+bool WritePack(const PackWriter& pack, const std::string& path, const std::string& dump_dir) {
   if (!dump_dir.empty()) {
     for (const auto& [name, contents] : pack.Entries()) {
       if (!DumpFile(dump_dir, name, contents)) {
         std::fprintf(stderr, "make_game_data: cannot write %s under %s\n", name.c_str(), dump_dir.c_str());
-        return 1;
+        return false;
       }
     }
   }
-  if (!pack.WriteFile(pack_path)) {
-    std::fprintf(stderr, "make_game_data: cannot write %s\n", pack_path.c_str());
-    return 1;
+  if (!pack.WriteFile(path)) {
+    std::fprintf(stderr, "make_game_data: cannot write %s\n", path.c_str());
+    return false;
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("make_game_data: %zu entries in %s (%.1f s)\n", pack.Size(), pack_path.c_str(), seconds);
+  return true;
+}
+
+}  // namespace
+}  // namespace nevrin::data
+
+int main(int argc, char** argv) {
+  using namespace nevrin::data;
+  const char* const usage = "usage: make_game_data [--pack FILE] [--screen-pack FILE] [--dump DIR] [--jobs N]\n";
+  std::string pack_path, screen_pack_path, dump_dir;
+  unsigned jobs_wanted = std::max(1u, std::thread::hardware_concurrency());
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--pack" && i + 1 < argc) {
+      pack_path = argv[++i];
+    } else if (arg == "--screen-pack" && i + 1 < argc) {
+      screen_pack_path = argv[++i];
+    } else if (arg == "--dump" && i + 1 < argc) {
+      dump_dir = argv[++i];
+    } else if (arg == "--jobs" && i + 1 < argc) {
+      jobs_wanted = static_cast<unsigned>(std::max(1, std::atoi(argv[++i])));
+    } else {
+      std::fprintf(stderr, "%s", usage);
+      return 2;
+    }
+  }
+  if (pack_path.empty() && screen_pack_path.empty()) {
+    std::fprintf(stderr, "%s", usage);
+    return 2;
+  }
+  const struct {
+    const std::string& path;
+    std::vector<Job> (*list)();
+    bool (*check)(const PackWriter&);
+  } packs[] = {
+      {pack_path, [] { return ListJobs(nevrin::kStoryText); }, CheckLevel},
+      {screen_pack_path, ListScreenJobs, [](const PackWriter&) { return true; }},
+  };
+  for (const auto& wanted : packs) {
+    if (wanted.path.empty()) continue;
+    const auto started = std::chrono::steady_clock::now();
+    PackWriter pack;
+    if (!MakeEntries(wanted.list(), jobs_wanted, pack) || !wanted.check(pack) ||
+        !WritePack(pack, wanted.path, dump_dir)) {
+      return 1;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("make_game_data: %zu entries in %s (%.1f s)\n", pack.Size(), wanted.path.c_str(), seconds);
+  }
   return 0;
 }

@@ -186,4 +186,26 @@ StereoSignal Briefing(const Signal& speech) {
   return out;
 }
 
+Signal Announcement(const Signal& speech, float peak) {
+  if (speech.empty()) return {};
+  Signal voice = speech;
+  Biquad hp = Biquad::HighPass(90, 0.7), lp = Biquad::LowPass(7500, 0.7), presence = Biquad::Peak(2500, 0.9, 2.0);
+  for (float& x : voice) x = presence.Process(lp.Process(hp.Process(x)));
+  // A gentle leveller: quiet syllables come up, so the line carries over
+  // the music without being loud.
+  NormalizePeak(voice, 1.0f);
+  const float attack = static_cast<float>(1 - std::exp(-1.0 / (0.01 * kSampleRate)));
+  const float release = static_cast<float>(1 - std::exp(-1.0 / (0.25 * kSampleRate)));
+  float envelope = 0;
+  for (float& x : voice) {
+    const float level = std::fabs(x);
+    envelope += (level > envelope ? attack : release) * (level - envelope);
+    x *= std::min(2.0f, 0.4f / std::max(envelope, 1e-4f));
+  }
+  for (float& x : voice) x = SoftClip(x * 1.2f);
+  FadeEdges(voice, 0.005, 0.05);
+  NormalizePeak(voice, peak);
+  return voice;
+}
+
 }  // namespace nevrin::data

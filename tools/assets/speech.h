@@ -1,5 +1,5 @@
-// Russian speech from espeak-ng, and the two treatments the game's voices
-// get: the suit radio and the recorded briefing.
+// Russian speech from espeak-ng, and the treatments the game's voices get:
+// the suit radio, the recorded briefing and the screens' announcer.
 #pragma once
 
 #include <string>
@@ -27,5 +27,8 @@ double RadioOverhead();
 Signal Radio(const Signal& speech, uint64_t seed);
 // The intro: a briefing played from a worn tape in a concrete room.
 StereoSignal Briefing(const Signal& speech);
+// The screens' announcer: a clean, close voice outside the story, levelled
+// so it stays clear over the music, peaking at `peak`.
+Signal Announcement(const Signal& speech, float peak);
 
 }  // namespace nevrin::data

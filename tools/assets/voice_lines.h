@@ -11,5 +11,8 @@ std::string DirectionLine(int hour);
 std::string DistanceLine(int metres);
 std::string StopLine(int index);    // 3 stop calls
 std::string QuestLine(int state);   // story voices 0 to 7
+// What the screens outside play say, in the order of kScreenLineNames:
+// title, intro start prompt, death, win.
+std::string ScreenLine(int index);
 
 }  // namespace nevrin::data
