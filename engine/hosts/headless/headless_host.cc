@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -76,19 +77,16 @@ void Finish() {
 void RunHeadless(const Options& options) {
   HeadlessState& state = State();
   state.options = options;
+  std::string error;
+  if (!CheckOptions(options, error)) {
+    std::cerr << error << "\n";
+    std::exit(2);
+  }
   state.start_ticks = options.seed;
   state.ticks = options.seed;
   if (!options.script_path.empty()) {
-    std::ifstream file(options.script_path, std::ios::binary);
-    if (!file) {
-      std::cerr << "Can't open the input script: " << options.script_path << "\n";
-      std::exit(2);
-    }
-    std::stringstream text;
-    text << file.rdbuf();
     std::vector<ScriptEvent> events;
-    std::string error;
-    if (!ParseInputScript(text.str(), events, error)) {
+    if (!ReadInputScript(options.script_path, events, error)) {
       std::cerr << error << "\n";
       std::exit(2);
     }
@@ -137,7 +135,14 @@ int64_t HostTickFrequency() { return headless::kTicksPerSecond; }
 void HostSleep(double seconds) {
   headless::HeadlessState& state = headless::State();
   if (!(seconds > 0)) return;
-  state.ticks += static_cast<int64_t>(seconds * headless::kTicksPerSecond + 0.5);
+  // The seed was checked against the run's length; a game that still sleeps
+  // the clock past its end stops here rather than wrapping it around.
+  const double step = seconds * headless::kTicksPerSecond + 0.5;
+  if (!(step < 9e18) || static_cast<int64_t>(step) > std::numeric_limits<int64_t>::max() - state.ticks) {
+    FatalError("Error in the headless host. The virtual clock has run out: it counts nanoseconds from the seed "
+               "and would overflow. Use a smaller --seed.");
+  }
+  state.ticks += static_cast<int64_t>(step);
   state.audio.MixUntil(state.ticks - state.start_ticks);
 }
 

@@ -28,7 +28,8 @@ using FrameCallback =
 
 struct Options {
   // Virtual clock reading at start, in nanoseconds; it also seeds the
-  // engine's random generators, so equal seeds repeat runs exactly.
+  // engine's random generators, so equal seeds repeat runs exactly. At most
+  // LargestSeed(frame_limit), so that the clock cannot overflow.
   int64_t seed = 1;
   // Presented frames after which the run ends with exit code 0 (0: never).
   int64_t frame_limit = 0;
@@ -56,13 +57,32 @@ struct ScriptEvent {
 // Keys by name: Up Down Left Right Space Enter Escape (Esc) Tab Backspace,
 // letters A to Z, digits 0 to 9, F1 to F12. Returns false with a message
 // naming the line on any error.
+// A line with a NUL byte is an error; a word that a message repeats is shown
+// escaped and cut short (QuotedForMessage).
 bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events, std::string& error);
+// Reads and parses the script file at `path`, which must be a regular file
+// (a directory or a pipe is an error with the system's reason).
+bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>& events, std::string& error);
+// `text` in double quotes for a message: control and non-ASCII bytes as \xNN,
+// and past 40 bytes cut off with "..." and the full length.
+std::string QuotedForMessage(const std::string& text);
 // The engine key code of a name, or -1.
 int32_t KeyCodeByName(const std::string& name);
 
+// The largest seed that leaves the virtual clock room for a run of
+// `frame_limit` frames (0: a run without a limit), or -1 when no seed does.
+int64_t LargestSeed(int64_t frame_limit);
+// False with a message when the options cannot make a run: a negative number,
+// or a seed whose clock would overflow during the run.
+bool CheckOptions(const Options& options, std::string& error);
+// The command line (argv[0] first) into `options`, checked as above; false
+// with a message on any error.
+bool ParseArguments(int argc, char** argv, Options& options, std::string& error);
+
 // Runs the game (engine start-up in the order of the real hosts, then
-// GameMain). Never returns: the process ends at the frame limit (code 0) or
-// through the fatal path (code 1).
+// GameMain). Never returns: the process ends at the frame limit (code 0),
+// through the fatal path (code 1), or with code 2 when the options or the
+// input script are wrong.
 [[noreturn]] void RunHeadless(const Options& options);
 
 // The process entry's work: parses the command line into Options.

@@ -1,7 +1,11 @@
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/file_io.h"
 #include "engine/hosts/headless/headless_host.h"
 #include "engine/keys.h"
 
@@ -37,6 +41,28 @@ bool ParseCount(const std::string& word, int64_t& value) {
 
 }  // namespace
 
+std::string QuotedForMessage(const std::string& text) {
+  constexpr size_t kShownBytes = 40;
+  std::string quoted = "\"";
+  for (size_t i = 0; i < text.size() && i < kShownBytes; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02X", c);
+      quoted += escape;
+    } else {
+      quoted += static_cast<char>(c);
+    }
+  }
+  if (text.size() > kShownBytes) quoted += "...";
+  quoted += '"';
+  if (text.size() > kShownBytes) quoted += " (" + std::to_string(text.size()) + " bytes)";
+  return quoted;
+}
+
 int32_t KeyCodeByName(const std::string& name) {
   static const std::unordered_map<std::string, int32_t> names = BuildKeyNames();
   auto it = names.find(Lower(name));
@@ -50,6 +76,13 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events,
   std::vector<ScriptEvent> parsed;
   while (std::getline(lines, line)) {
     ++line_number;
+    // A NUL would hide the rest of the line from every message about it.
+    const size_t nul = line.find('\0');
+    if (nul != std::string::npos) {
+      error = "Error in the input script, line " + std::to_string(line_number) + ": a NUL byte at column " +
+              std::to_string(nul + 1);
+      return false;
+    }
     const size_t hash = line.find('#');
     if (hash != std::string::npos) line.resize(hash);
     std::istringstream words(line);
@@ -61,11 +94,11 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events,
       return false;
     };
     int64_t frame = 0;
-    if (!ParseCount(w[0], frame)) return fail("the frame number \"" + w[0] + "\" is not a number");
+    if (!ParseCount(w[0], frame)) return fail("the frame number " + QuotedForMessage(w[0]) + " is not a number");
     if (w.size() < 3) return fail("expected <frame> down|up|hold|tap <key>");
     const std::string action = Lower(w[1]);
     const int32_t key = KeyCodeByName(w[2]);
-    if (key < 0) return fail("unknown key \"" + w[2] + "\"");
+    if (key < 0) return fail("unknown key " + QuotedForMessage(w[2]));
     if (action == "down" || action == "up") {
       if (w.size() != 3) return fail("too many words");
       parsed.push_back({frame, {key, action == "down"}});
@@ -79,11 +112,22 @@ bool ParseInputScript(const std::string& text, std::vector<ScriptEvent>& events,
       parsed.push_back({frame, {key, true}});
       parsed.push_back({frame + count, {key, false}});
     } else {
-      return fail("unknown action \"" + w[1] + "\"");
+      return fail("unknown action " + QuotedForMessage(w[1]));
     }
   }
   events.insert(events.end(), parsed.begin(), parsed.end());
   return true;
+}
+
+bool ReadInputScript(const std::string& path, std::vector<ScriptEvent>& events, std::string& error) {
+  const std::string problem = FileOpenProblem(path.c_str());
+  if (!problem.empty()) {
+    error = "Can't open the input script, file_name: " + path + ": " + problem;
+    return false;
+  }
+  std::ifstream file(path, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  return ParseInputScript(text, events, error);
 }
 
 }  // namespace velkor::headless

@@ -1,0 +1,19 @@
+// A game for the headless host's own tests: it sleeps the virtual clock by a
+// set time per frame and presents frames until the host ends the run.
+#include "stand_in_game.h"
+
+#include "engine/engine.h"
+#include "engine/host.h"
+
+namespace velkor::test {
+
+double g_stand_in_frame_seconds = 1.0 / 60.0;
+
+}  // namespace velkor::test
+
+void GameMain() {
+  for (;;) {
+    velkor::HostSleep(velkor::test::g_stand_in_frame_seconds);
+    velkor::HostSwapBuffers();
+  }
+}
