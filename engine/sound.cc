@@ -10,6 +10,7 @@
 #include "engine/file_io.h"
 #include "engine/log.h"
 #include "engine/vorbis_header_check.h"
+#include "engine/vorbis_open_failure.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #define STB_VORBIS_NO_STDIO
@@ -42,6 +43,14 @@ stb_vorbis* OpenVorbis(const std::vector<uint8_t>& bytes, int* error) {
     return nullptr;
   }
   return stb_vorbis_open_memory(bytes.data(), int(bytes.size()), error, nullptr);
+}
+
+// The fatal text for a streamed file whose decoder does not open: what the
+// decoder found in plain words, with the file's name and size.
+std::string StreamOpenFailureText(const std::string& file_name, const std::vector<uint8_t>& bytes, int error) {
+  return "StreamOut encountered error: " + VorbisOpenFailureReason(bytes.data(), bytes.size(), error) +
+         " while opening sound file: \"" + file_name + "\", vorbis data: " + (bytes.empty() ? "0" : "not 0") +
+         " size: " + std::to_string(bytes.size());
 }
 
 void LogLoadError(const std::string& file_name, const char* suffix) {
@@ -267,13 +276,7 @@ int32_t Sound::StreamOut(int32_t offset, int32_t size, int16_t* out, int32_t cap
     if (!decoder_) {
       int error = 0;
       decoder_ = OpenVorbis(instance.data_, &error);
-      if (!decoder_) {
-        const std::string text = "StreamOut encountered error: " + std::to_string(error) +
-                                 " while opening sound file: \"" + file_name_ + "\", vorbis data: " +
-                                 (instance.data_.empty() ? "0" : "not 0") +
-                                 " size: " + std::to_string(instance.data_.size());
-        FatalError(text.c_str());
-      }
+      if (!decoder_) FatalError(StreamOpenFailureText(file_name_, instance.data_, error).c_str());
       decoder_frame_ = 0;
     }
     // The read position follows `offset`. Seeking re-decodes a whole block, so
@@ -289,6 +292,15 @@ int32_t Sound::StreamOut(int32_t offset, int32_t size, int16_t* out, int32_t cap
   const std::string text = "StreamOut encountered unknown SoundDataFormat: " + std::to_string(int32_t(instance.format_)) +
                            " file: \"" + file_name_ + "\"";
   FatalError(text.c_str());
+}
+
+std::string Sound::StreamOpenFailure() const {
+  if (!instance_ || instance_->format_ != kSoundDataVorbis) return {};
+  int error = 0;
+  stb_vorbis* decoder = OpenVorbis(instance_->data_, &error);
+  if (!decoder) return StreamOpenFailureText(file_name_, instance_->data_, error);
+  stb_vorbis_close(decoder);
+  return {};
 }
 
 }  // namespace velkor

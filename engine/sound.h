@@ -51,6 +51,10 @@ class Sound {
   // Mixer thread, on the mixer's own copy: up to `size` frames from frame
   // `offset` into `out` (capacity in 16-bit samples); fewer means the end.
   int32_t StreamOut(int32_t offset, int32_t size, int16_t* out, int32_t capacity);
+  // For a Sound kept as Ogg Vorbis bytes: opens a decoder once and closes it
+  // again. "" when it opens, else the fatal text StreamOut would give, so a
+  // damaged file can be reported at load rather than when it first plays.
+  std::string StreamOpenFailure() const;
 
   // Playback commands (game thread); an empty Sound does nothing.
   void Play(float volume) const;

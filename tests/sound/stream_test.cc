@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -126,11 +127,57 @@ TEST(StreamOutDeathTest, FatalTexts) {
               test::Literal("StreamOut encountered unknown SoundDataFormat: 7 file: \"odd.ogg\""));
   Sound empty = sound_with(kSoundDataVorbis, {}, "empty.ogg");
   EXPECT_EXIT(empty.StreamOut(0, 220, out, 440), ::testing::ExitedWithCode(1),
-              test::Literal("StreamOut encountered error: 0 while opening sound file: \"empty.ogg\", vorbis data: 0 size: 0"));
+              test::Literal("StreamOut encountered error: the file is empty while opening sound file: \"empty.ogg\", "
+                            "vorbis data: 0 size: 0"));
   Sound garbage = sound_with(kSoundDataVorbis, std::vector<uint8_t>(100, 7), "bad.ogg");
   EXPECT_EXIT(garbage.StreamOut(0, 220, out, 440), ::testing::ExitedWithCode(1),
-              "StreamOut encountered error: [1-9][0-9]* while opening sound file: \"bad\\.ogg\", vorbis data: not 0 "
-              "size: 100");
+              "StreamOut encountered error: the file is not Ogg Vorbis \\(decoder error [1-9][0-9]*\\) while opening "
+              "sound file: \"bad\\.ogg\", vorbis data: not 0 size: 100");
+}
+
+// A file kept for streaming is checked once at load: StreamOpenFailure gives
+// the text StreamOut would end the program with, and says in words what is
+// wrong with the file instead of the decoder's number alone.
+TEST(StreamOpenFailure, SaysWhatIsWrongWithTheFile) {
+  const std::vector<uint8_t> good = test::EncodeOgg(test::TestTones(4410), 2, 44100);
+  std::vector<uint8_t> damaged_setup = good;
+  // The setup header follows the identification and comment headers on the
+  // second page; spoil its start.
+  const size_t second_page = [&] {
+    for (size_t at = 4; at + 4 < good.size(); ++at)
+      if (std::memcmp(good.data() + at, "OggS", 4) == 0) return at;
+    return size_t{0};
+  }();
+  ASSERT_GT(second_page, 0u);
+  for (size_t at = second_page + 60; at < second_page + 200 && at < damaged_setup.size(); ++at)
+    damaged_setup[at] = 0xA5;
+  std::vector<uint8_t> wav = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  wav.resize(200, 0);
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;  // a regular expression
+  } cases[] = {
+      {"WAV bytes", wav, "the file is not Ogg Vorbis \\(decoder error [0-9]+\\)"},
+      {"first page only", std::vector<uint8_t>(good.begin(), good.begin() + second_page),
+       "the file is damaged \\(decoder error [0-9]+\\)"},
+      {"spoilt setup header", damaged_setup, "the file is damaged \\(decoder error [0-9]+\\)"},
+  };
+  for (const auto& c : cases) {
+    Sound sound;
+    sound.Load("data/music.ogg", false, &c.bytes);
+    ASSERT_FALSE(sound.IsEmpty()) << c.name;
+    const std::string text = sound.StreamOpenFailure();
+    EXPECT_THAT(text, ::testing::MatchesRegex(std::string("StreamOut encountered error: ") + c.reason +
+                                              " while opening sound file: \"data/music\\.ogg\", vorbis data: not 0 "
+                                              "size: " + std::to_string(c.bytes.size())))
+        << c.name;
+  }
+  Sound sound;
+  sound.Load("data/music.ogg", false, &good);
+  EXPECT_EQ(sound.StreamOpenFailure(), "");
+  sound.Load("data/push_1.wav", false, &good);  // not kept as Ogg bytes: nothing to open
+  EXPECT_EQ(sound.StreamOpenFailure(), "");
 }
 
 }  // namespace
