@@ -44,10 +44,12 @@ struct Flat {
 };
 
 // The route of play: start hall, the switch room (target B), the corridors
-// south to the evacuation lock (target A).
+// south to the evacuation lock (target A). The hall's door to the switch room
+// and the main corridor east of the hall are shut, so the way to B runs
+// through the pump room, the pipe gallery and up the south corridor: long
+// enough for the radio's briefing and its first calls before B.
 constexpr Rect kRouteFloor[] = {
     {1330, 1454, 1556, 1688},  // lift hall: start, first monster, ambush
-    {1556, 1580, 1570, 1650},  // door hall -> switch room
     {1570, 1454, 1722, 1688},  // switch room (target B)
     {1592, 1440, 1664, 1454},  // passage from the switch room to the main corridor
     {1400, 1440, 1470, 1454},  // passage from the hall to the main corridor
@@ -56,6 +58,7 @@ constexpr Rect kRouteFloor[] = {
     {30, 1370, 1902, 1440},    // main corridor
     {1360, 1240, 1540, 1356},  // pump room
     {1410, 1356, 1470, 1370},  // pump room door
+    {1540, 1244, 1776, 1290},  // pipe gallery from the pump room east to the south corridor
     {1776, 740, 1850, 1370},   // south corridor (it floods)
     {1660, 560, 1890, 740},    // evacuation lock (target A)
     {30, 1006, 1776, 1076},    // second corridor
@@ -68,13 +71,15 @@ constexpr Rect kRouteFloor[] = {
 };
 
 constexpr Rect kLiftShafts[] = {{1220, 1624, 1318, 1688}, {1220, 1560, 1318, 1612}};
-constexpr Rect kStairwells[] = {{1220, 1454, 1318, 1546}, {1736, 1454, 1902, 1558}, {1680, 1100, 1764, 1356}, {1678, 18, 1780, 266}};
+constexpr Rect kStairwells[] = {{1220, 1454, 1318, 1546}, {1736, 1454, 1902, 1558}, {1700, 1100, 1764, 1230}, {1678, 18, 1780, 266}};
 constexpr Rect kFloodedShaft{1560, 760, 1764, 992};
 // A sector gutted by an earlier catastrophe; dark, so the end screens' texts
 // that lie over it on the plan stay legible.
 constexpr Rect kBurntSector{18, 1090, 1346, 1358};
-// Hermetic bulkheads, shut: they close the corridors off from the route.
-constexpr Rect kBulkheads[] = {{1230, 1370, 1242, 1440}, {1748, 1006, 1760, 1076}, {1640, 560, 1652, 626}};
+// Hermetic bulkheads, shut: they close the corridors off from the route, and
+// the hall's door to the switch room and the main corridor east of the hall.
+constexpr Rect kBulkheads[] = {{1230, 1370, 1242, 1440}, {1748, 1006, 1760, 1076}, {1640, 560, 1652, 626},
+                               {1556, 1580, 1570, 1650}, {1520, 1370, 1532, 1440}};
 
 class PlanPainter {
  public:
@@ -223,7 +228,8 @@ Image DrawLevelPlan() {
   AddFlats(flats, 30, 1206, 1454, 1688, 6, Side::kBelow, 1440);
   // Between the main and the second corridor (the west part burnt out, below).
   flats.push_back({{1360, 1100, 1540, 1226}, Side::kBelow, 1076});
-  flats.push_back({{1554, 1100, 1666, 1356}, Side::kAbove, 1370});
+  flats.push_back({{1554, 1302, 1764, 1356}, Side::kAbove, 1370});
+  flats.push_back({{1554, 1100, 1686, 1230}, Side::kAbove, 1244});
   // Between the second and the third corridor: two tiers.
   AddFlats(flats, 30, 1546, 830, 992, 7, Side::kAbove, 1006);
   AddFlats(flats, 30, 1546, 640, 816, 7, Side::kBelow, 626);
