@@ -1,113 +1,14 @@
 #include "engine/blit.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
+#include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/blend_combines.h"
+#include "engine/blit_rows.h"
 
 namespace velkor {
 namespace {
-
-static_assert(std::endian::native == std::endian::little,
-              "the blend formulas work on the little-endian word 0xAABBGGRR");
-
-// Pixels are handled as 32-bit words; memcpy keeps this free of aliasing
-// trouble and compiles to one load or store.
-inline uint32_t LoadWord(const Rgba* pixel) {
-  uint32_t word;
-  std::memcpy(&word, pixel, 4);
-  return word;
-}
-inline void StoreWord(Rgba* pixel, uint32_t word) { std::memcpy(static_cast<void*>(pixel), &word, 4); }
-
-// ---- Combines: s is the source pixel (or filtered sample), d the destination
-// pixel, k_colour the colour argument. Each returns the new destination pixel.
-// kFast tells the row-span path from the general paths (only tint differs).
-
-struct CopyCombine {
-  template <bool kFast>
-  static uint32_t Apply(uint32_t s, uint32_t /*d*/, uint32_t /*k_colour*/) {
-    return s;
-  }
-};
-
-// (x * wx + y * wy) >> 8 per colour channel with wx + wy = 255, alpha byte 0.
-// Red and blue share one multiplication: each lane's sum stays below 65536.
-inline uint32_t MixColours(uint32_t x, uint32_t wx, uint32_t y, uint32_t wy) {
-  const uint32_t red_blue = (((x & 0x00FF00FF) * wx + (y & 0x00FF00FF) * wy) >> 8) & 0x00FF00FF;
-  const uint32_t green = (((x >> 8) & 255) * wx + ((y >> 8) & 255) * wy) & 0x0000FF00;
-  return red_blue | green;
-}
-
-struct AlphaCombine {
-  template <bool kFast>
-  static uint32_t Apply(uint32_t s, uint32_t d, uint32_t /*k_colour*/) {
-    const uint32_t a = s >> 24;
-    if (a == 255) return s;
-    if (a == 0) return d;
-    return MixColours(d, 255 - a, s, a);
-  }
-};
-
-struct TintCombine {
-  template <bool kFast>
-  static uint32_t Apply(uint32_t s, uint32_t d, uint32_t k_colour) {
-    const uint32_t ka = k_colour >> 24;
-    const uint32_t a = ((ka + 1) * (s >> 24)) >> 8;
-    if (a == 0) return d;
-    const uint32_t kr = k_colour & 255, kg = (k_colour >> 8) & 255, kb = (k_colour >> 16) & 255;
-    const uint32_t sr = s & 255, sg = (s >> 8) & 255, sb = (s >> 16) & 255;
-    if (a == 255) {
-      const uint32_t r = ((kr + 1) * sr) >> 8;
-      const uint32_t g = ((kg + 1) * sg) >> 8;
-      const uint32_t b = ((kb + 1) * sb) >> 8;
-      return r | g << 8 | b << 16 | (kFast ? 0xFF000000u : 0u);
-    }
-    const uint32_t k = 255 - a;
-    const uint32_t dr = d & 255, dg = (d >> 8) & 255, db = (d >> 16) & 255;
-    const uint32_t r = (kr * ((sr * a) >> 8) + dr * k) >> 8;
-    const uint32_t b = (kb * ((sb * a) >> 8) + db * k) >> 8;
-    const uint32_t g = ((((kg + 1) * sg * a) >> 8) + dg * k) >> 8;
-    return r | g << 8 | b << 16;
-  }
-};
-
-struct AddCombine {
-  template <bool kFast>
-  static uint32_t Apply(uint32_t s, uint32_t d, uint32_t /*k_colour*/) {
-    const uint32_t r = std::min<uint32_t>((d & 255) + (s & 255), 255);
-    const uint32_t g = std::min<uint32_t>(((d >> 8) & 255) + ((s >> 8) & 255), 255);
-    const uint32_t b = std::min<uint32_t>(((d >> 16) & 255) + ((s >> 16) & 255), 255);
-    return r | g << 8 | b << 16 | 0xFF000000u;
-  }
-};
-
-struct SolidCombine {
-  template <bool kFast>
-  static uint32_t Apply(uint32_t s, uint32_t d, uint32_t k_colour) {
-    const uint32_t a = (((k_colour >> 24) + 1) * (s >> 24)) >> 8;
-    if (a == 255) return k_colour;
-    if (a == 0) return d;
-    return MixColours(k_colour, a, d, 255 - a);
-  }
-};
-
-struct PremultipliedCombine {
-  template <bool kFast>
-  static uint32_t Apply(uint32_t s, uint32_t d, uint32_t /*k_colour*/) {
-    const uint32_t a = s >> 24;
-    if (a == 255) return s;
-    if (a == 0) return d;
-    const uint32_t k = 255 - a;
-    // No saturation: a channel sum above 255 wraps, and red's carry can
-    // ripple into blue through the middle byte.
-    return (((((d & 0x00FF00FF) * k) >> 8) + (s & 0xFFFF00FF)) & 0x00FF00FF) |
-           ((((d >> 8) & 255) * k + (s & 0xFFFFFF00)) & 0x0000FF00);
-  }
-};
 
 // ---- Whole rows: n source pixels onto n destination pixels, walked left to
 // right. A destination that starts inside the source run of the same storage
@@ -119,83 +20,19 @@ inline bool WalkReadsOwnWrites(const Rgba* dst, const Rgba* src, int64_t n) {
 }
 
 template <typename Combine, bool kFast>
-void CombineRowPlain(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) {
-  for (int64_t i = 0; i < n; ++i) {
-    StoreWord(dst + i, Combine::template Apply<kFast>(LoadWord(src + i), LoadWord(dst + i), k_colour));
-  }
-}
-
-template <typename Combine, bool kFast>
-struct RowCombiner {
-  static void Run(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) {
+void CombineRow(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) {
+  if (WalkReadsOwnWrites(dst, src, n)) {
+    CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
+  } else if constexpr (std::is_same_v<Combine, CopyCombine>) {
+    std::memmove(static_cast<void*>(dst), src, static_cast<size_t>(n) * sizeof(Rgba));
+  } else if constexpr (std::is_same_v<Combine, AlphaCombine>) {
+    BestRowKernels().alpha(dst, src, n);  // engine/blit_rows.h
+  } else if constexpr (std::is_same_v<Combine, PremultipliedCombine>) {
+    BestRowKernels().premultiplied(dst, src, n);
+  } else {
     CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
   }
-};
-
-template <bool kFast>
-struct RowCombiner<CopyCombine, kFast> {
-  static void Run(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) {
-    if (WalkReadsOwnWrites(dst, src, n)) {
-      CombineRowPlain<CopyCombine, kFast>(dst, src, n, k_colour);
-    } else {
-      std::memmove(static_cast<void*>(dst), src, static_cast<size_t>(n) * sizeof(Rgba));
-    }
-  }
-};
-
-#if defined(__SSE2__)
-// Four pixels at a time, the same per-channel (d * k + s * a) >> 8 in 16-bit
-// lanes (every sum stays below 65536), alpha byte 0; opaque source pixels are
-// taken whole and transparent ones leave the destination as it was.
-template <bool kFast>
-struct RowCombiner<AlphaCombine, kFast> {
-  static void Run(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) {
-    if (WalkReadsOwnWrites(dst, src, n)) {
-      CombineRowPlain<AlphaCombine, kFast>(dst, src, n, k_colour);
-      return;
-    }
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha_mask = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-    const __m128i colour_mask = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i all_255 = _mm_set1_epi16(255);
-    int64_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-      const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-      const __m128i s_alpha = _mm_and_si128(s, alpha_mask);
-      const __m128i opaque = _mm_cmpeq_epi32(s_alpha, alpha_mask);
-      const __m128i clear = _mm_cmpeq_epi32(s_alpha, zero);
-      const int opaque_bits = _mm_movemask_epi8(opaque);
-      if (opaque_bits == 0xFFFF) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
-        continue;
-      }
-      const int clear_bits = _mm_movemask_epi8(clear);
-      if (clear_bits == 0xFFFF) continue;
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-
-      const __m128i s_lo = _mm_unpacklo_epi8(s, zero);
-      const __m128i s_hi = _mm_unpackhi_epi8(s, zero);
-      const __m128i d_lo = _mm_unpacklo_epi8(d, zero);
-      const __m128i d_hi = _mm_unpackhi_epi8(d, zero);
-      const __m128i a_lo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_lo, 0xFF), 0xFF);
-      const __m128i a_hi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s_hi, 0xFF), 0xFF);
-      const __m128i k_lo = _mm_sub_epi16(all_255, a_lo);
-      const __m128i k_hi = _mm_sub_epi16(all_255, a_hi);
-      const __m128i r_lo =
-          _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d_lo, k_lo), _mm_mullo_epi16(s_lo, a_lo)), 8);
-      const __m128i r_hi =
-          _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(d_hi, k_hi), _mm_mullo_epi16(s_hi, a_hi)), 8);
-      __m128i blended = _mm_and_si128(_mm_packus_epi16(r_lo, r_hi), colour_mask);
-
-      // opaque lanes take s, clear lanes keep d, the rest the blend.
-      blended = _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, blended));
-      blended = _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, blended));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), blended);
-    }
-    CombineRowPlain<AlphaCombine, kFast>(dst + i, src + i, n - i, k_colour);
-  }
-};
-#endif
+}
 
 // ---- Bilinear sample of four neighbours with 8-bit weights; the weights sum
 // to 255 * 255 and the result is divided by 65536, which darkens slightly.
@@ -248,14 +85,14 @@ inline const Rgba* SourceRow(const Sprite& from, int64_t v) {
   return storage.pixels_.data() + (from.offset_y_ + v) * storage.width_ + from.offset_x_;
 }
 
-// Unscaled draw of a whole storage with row spans: only the columns inside
-// each row's span are visited.
+// Unscaled draw of width x height pixels of a whole storage with row spans:
+// only the columns inside each row's span are visited.
 template <typename Combine>
-void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, const Sprite& from, uint32_t k_colour) {
+void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, int32_t width, int32_t height, const Sprite& from,
+                  uint32_t k_colour) {
   const SpriteInstance& source = *from.storage_;
   Clip clip;
-  if (!ClipArea(to, int64_t{to_x} - from.pivot_x_, int64_t{to_y} - from.pivot_y_, source.width_,
-                source.height_, &clip)) {
+  if (!ClipArea(to, int64_t{to_x} - from.pivot_x_, int64_t{to_y} - from.pivot_y_, width, height, &clip)) {
     return;
   }
   for (int64_t i = clip.first_row; i < clip.end_row; ++i) {
@@ -263,7 +100,7 @@ void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, const Sprite& fr
     const int64_t first = std::max<int64_t>(span.first, clip.first_col);
     const int64_t end = std::min<int64_t>(span.end, clip.end_col);
     if (first >= end) continue;
-    RowCombiner<Combine, true>::Run(DestinationRow(to, clip, i) + first,
+    CombineRow<Combine, true>(DestinationRow(to, clip, i) + first,
                                     source.pixels_.data() + i * source.width_ + first, end - first,
                                     k_colour);
   }
@@ -284,7 +121,7 @@ void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sp
     const Rgba* src = SourceRow(from, v);
     Rgba* dst = DestinationRow(to, clip, row) + clip.first_col;
     if (step_x == 65536) {
-      RowCombiner<Combine, false>::Run(dst, src + src_x0, columns, k_colour);
+      CombineRow<Combine, false>(dst, src + src_x0, columns, k_colour);
       continue;
     }
     int64_t u = src_x0;
@@ -345,7 +182,7 @@ void Blit(Sprite to, int32_t to_x, int32_t to_y, int32_t to_width, int32_t to_he
                     from.rect_height_ == source.height_ && !source.row_spans_.empty() &&
                     source.row_spans_.size() == static_cast<size_t>(source.height_);
   if (fast) {
-    BlitRowSpans<Combine>(to, to_x, to_y, from, k_colour);
+    BlitRowSpans<Combine>(to, to_x, to_y, to_width, to_height, from, k_colour);
     return;
   }
   Clip clip;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <tuple>
 
@@ -260,6 +261,145 @@ TEST(BlitTest, NothingIsDrawnForBadArguments) {
   copy(destination, 0, 0, -2, 2, source, 2, 2, Rgba());
   copy(destination, 0, 0, 2, 2, source, 3, 2, Rgba());  // beyond the source rectangle
   EXPECT_EQ(Words(destination), (std::vector<uint32_t>(4, 0)));
+}
+
+// A part of a whole storage with spans: only the requested to/from size is
+// drawn, on the row-span path as on the general one.
+TEST(BlitTest, PartOfASourceDrawsOnlyThatPart) {
+  struct PartCase {
+    int32_t width, height;
+    std::vector<uint32_t> expected;  // the 5 x 3 destination, bottom row first
+  };
+  const uint32_t o = 0x01010101;
+  const PartCase cases[] = {
+      {2, 1, {0xFF000001, 0xFF000002, o, o, o, o, o, o, o, o, o, o, o, o, o}},
+      {4, 1, {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, o, o, o, o, o, o, o, o, o, o, o}},
+      {1, 2, {0xFF000001, o, o, o, o, 0xFF000011, o, o, o, o, o, o, o, o, o}},
+      {3, 2, {0xFF000001, 0xFF000002, 0xFF000003, o, o, 0xFF000011, 0xFF000012, 0xFF000013, o, o, o, o, o, o, o}},
+  };
+  for (bool spans : {true, false}) {
+    Sprite source = MakeSprite({{0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004},
+                                {0xFF000011, 0xFF000012, 0xFF000013, 0xFF000014},
+                                {0xFF000021, 0xFF000022, 0xFF000023, 0xFF000024}});
+    if (spans) source.ComputeRowSpans();
+    for (const PartCase& c : cases) {
+      for (BlendMode mode : {kBlendCopy, kBlendAlpha, kBlendPremultiplied}) {
+        for (SampleFilter filter : {kSampleNearest, kSampleBilinear}) {
+          if (filter == kSampleBilinear && !spans) continue;  // the general path filters
+          const Sprite destination = FilledSprite(5, 3, o);
+          GetBlitRoutine(mode, filter)(destination, 0, 0, c.width, c.height, source, c.width, c.height, Rgba());
+          EXPECT_EQ(Words(destination), c.expected)
+              << c.width << " x " << c.height << (spans ? " with spans" : " without") << ", mode " << mode
+              << ", filter " << filter;
+        }
+      }
+    }
+  }
+}
+
+struct ScaledCase {
+  const char* name;
+  SampleFilter filter;
+  int32_t to_x, to_y, to_width, to_height;
+  std::vector<uint32_t> expected;  // the 3 x 2 destination, bottom row first
+};
+
+// Scaled draws of a 2 x 2 source, some with their first rows or columns cut
+// off below or left of the destination: the visible part starts its walk at
+// the source pixel of its first visible column or row, as the formulas say.
+TEST(BlitTest, ScaledDrawsFollowTheFixedPointWalk) {
+  // Bottom row black, red; top row green, white; all opaque.
+  const Sprite source = MakeSprite({{0xFF000000, 0xFF0000FF}, {0xFF00FF00, 0xFFFFFFFF}});
+  const uint32_t o = 0x01010101;
+  const uint32_t k = 0xFF000000, r = 0xFF0000FF, g = 0xFF00FF00, w = 0xFFFFFFFF;
+  const ScaledCase cases[] = {
+      // 2 -> 3 columns, step 43690: the columns read 0, 0, 1.
+      {"nearest, 3 x 2", kSampleNearest, 0, 0, 3, 2, {k, k, r, g, g, w}},
+      // src_x0 = (1 * 2) / 3 = 0 and the walk starts again from there: 0, 0.
+      {"nearest, first column cut off", kSampleNearest, -1, 0, 3, 2, {k, k, o, g, g, o}},
+      // 2 -> 4 rows: base_y = (1 * 2 * 65536) / 4, rows 0 and 1.
+      {"nearest, first row cut off", kSampleNearest, 0, -1, 2, 4, {k, r, o, g, w, o}},
+      // base_y = 65536: rows 1 and 1.
+      {"nearest, two rows cut off", kSampleNearest, 0, -2, 2, 4, {g, w, o, g, w, o}},
+      // Weights fx = 0, 42, 213 (acc_x = -32767 + n * 43690), u = 0 throughout;
+      // the second row mixes in the top row with fy = (32769 >> 8) & 255 = 128.
+      {"bilinear, 3 x 2", kSampleBilinear, 0, 0, 3, 2,
+       {0xFD000000, 0xFD000029, 0xFD0000D3, 0xFD007F00, 0xFD147F29, 0xFD6A7FD3}},
+      // 2 -> 4 x 3 cut off by one column and one row: src_x0 = 0 and acc_x
+      // starts again at -32767; base_y = 43690 moves the rows while the weight
+      // fy = 42 of the second visible row comes from acc_y alone.
+      {"bilinear, first row and column cut off", kSampleBilinear, -1, -1, 4, 3,
+       {0xFD000000, 0xFD000000, 0xFD00007F, 0xFD002900, 0xFD002900, 0xFD14297F}},
+  };
+  for (const ScaledCase& c : cases) {
+    const Sprite destination = FilledSprite(3, 2, o);
+    GetBlitRoutine(kBlendCopy, c.filter)(destination, c.to_x, c.to_y, c.to_width, c.to_height, source, 2, 2,
+                                         Rgba());
+    EXPECT_EQ(Words(destination), c.expected) << c.name;
+  }
+}
+
+// One pixel of a mode straight from its per-channel (or word) formula.
+uint32_t CombineReference(BlendMode mode, uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24;
+  switch (mode) {
+    case kBlendCopy:
+      return s;
+    case kBlendAlpha:
+      return AlphaReference(s, d);
+    case kBlendAdd: {
+      uint32_t out = 0xFF000000u;
+      for (int c = 0; c < 3; ++c) out |= std::min<uint32_t>(((s >> (8 * c)) & 255) + ((d >> (8 * c)) & 255), 255) << (8 * c);
+      return out;
+    }
+    case kBlendPremultiplied:
+      if (a == 255) return s;
+      if (a == 0) return d;
+      return (((((d & 0x00FF00FF) * (255 - a)) >> 8) + (s & 0xFFFF00FF)) & 0x00FF00FF) |
+             ((((d >> 8) & 255) * (255 - a) + (s & 0xFFFFFF00)) & 0x0000FF00);
+    default:
+      ADD_FAILURE() << "no reference for mode " << mode;
+      return 0;
+  }
+}
+
+// Modes whose rows may run several pixels at a time, drawn onto a view of
+// their own storage shifted by -17 to 17 pixels: the result is the plain
+// left-to-right walk's, which reads what it has just written.
+TEST(BlitTest, OverlappingRowsOfOneStorageGiveTheWalksResult) {
+  constexpr int32_t kWidth = 60;
+  const BlendMode modes[] = {kBlendCopy, kBlendAlpha, kBlendPremultiplied, kBlendAdd};
+  for (BlendMode mode : modes) {
+    for (int32_t shift = -17; shift <= 17; ++shift) {
+      for (bool spans : {false, true}) {
+        // The general path reads a 40-pixel view from column 10; the row-span
+        // path reads the whole storage, whose spans it needs.
+        Sprite row = NoiseSprite(kWidth, 1, 1234u + static_cast<uint32_t>(shift + 40));
+        if (spans) row.ComputeRowSpans();
+        Sprite source = row;
+        int32_t first = 0, end = kWidth, from_x = 0;
+        if (!spans) {
+          from_x = 10;
+          end = 40;
+          source.Reference(row, from_x, 0, end, 1);
+        } else {
+          first = row.storage_->row_spans_[0].first;
+          end = row.storage_->row_spans_[0].end;
+        }
+        const int32_t to_x = from_x + shift;
+        std::vector<uint32_t> expected = Words(row);
+        for (int32_t j = std::max(first, -to_x); j < std::min(end, kWidth - to_x); ++j) {
+          uint32_t& d = expected[static_cast<size_t>(to_x + j)];
+          d = CombineReference(mode, expected[static_cast<size_t>(from_x + j)], d);
+        }
+        Sprite view;
+        view.Reference(row, 0, 0, kWidth, 1);
+        source.Draw(view, to_x, 0, mode, kSampleNearest, Rgba());
+        ASSERT_EQ(Words(row), expected) << "mode " << mode << ", shift " << shift
+                                        << (spans ? ", row spans" : ", general path");
+      }
+    }
+  }
 }
 
 TEST(BlitTest, DrawingOntoAViewOfItselfWalksInRowOrder) {
