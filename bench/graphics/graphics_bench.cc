@@ -1,12 +1,17 @@
-// Full-screen blits against pixman, memcpy and memset on the same pixels, and
-// the title screen's text. Compare each pair's items per second as a ratio.
+// Full-screen blits against pixman on the same pixels, the row kernels of
+// the blending modes against their plain versions, copy and clear as
+// regression checks beside memcpy and memset, and the title screen's text.
+// Compare each pair's CPU time per frame as a ratio, pinned to one core with
+// the pairs interleaved (docs/benchmarks.md).
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/bitmap_font.h"
+#include "engine/blit_rows.h"
 #include "engine/engine.h"
 #include "engine/sprite.h"
 #include "game/screen_texts.h"
@@ -49,6 +54,25 @@ Sprite MixedAlphaSprite() {
   return sprite;
 }
 
+// The same picture with premultiplied colours, as pixman's OVER and our
+// premultiplied mode expect: each channel c * a / 255, rounded as pixman
+// rounds its own products, so that no channel exceeds the alpha.
+Sprite Premultiplied(const Sprite& straight) {
+  Sprite sprite;
+  sprite.Create(straight.Width(), straight.Height());
+  const size_t count = static_cast<size_t>(straight.Width()) * straight.Height();
+  for (size_t i = 0; i < count; ++i) {
+    const Rgba p = straight.Pixels()[i];
+    auto times_alpha = [&](uint8_t c) {
+      const uint32_t t = uint32_t{c} * p.a + 0x80;
+      return static_cast<uint8_t>((t + (t >> 8)) >> 8);
+    };
+    sprite.Pixels()[i] = Rgba{times_alpha(p.r), times_alpha(p.g), times_alpha(p.b), p.a};
+  }
+  sprite.ComputeRowSpans();
+  return sprite;
+}
+
 Sprite OpaqueSprite() {
   Sprite sprite;
   sprite.Create(kWidth, kHeight);
@@ -75,6 +99,9 @@ void SetPixelCounters(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * 4);
 }
 
+// Ours: kBlendAlpha of the straight mixed-alpha picture (the game's pictures
+// and glyphs are straight), over the row spans with the fastest row kernel.
+// The peer below draws the same picture premultiplied.
 void BM_AlphaBlit_Velkor(benchmark::State& state) {
   const Sprite source = MixedAlphaSprite();
   const Sprite destination = Backdrop();
@@ -86,10 +113,25 @@ void BM_AlphaBlit_Velkor(benchmark::State& state) {
 }
 BENCHMARK(BM_AlphaBlit_Velkor)->Unit(benchmark::kMillisecond);
 
-// pixman's OVER on the same bytes (red, green, blue, alpha in memory:
-// PIXMAN_a8b8g8r8 on a little-endian machine).
+// Ours: kBlendPremultiplied, the same arithmetic as pixman's OVER (source
+// plus destination times 255 - alpha), on the premultiplied picture.
+void BM_PremultipliedBlit_Velkor(benchmark::State& state) {
+  const Sprite source = Premultiplied(MixedAlphaSprite());
+  const Sprite destination = Backdrop();
+  for (auto _ : state) {
+    source.Draw(destination, 0, 0, kBlendPremultiplied, kSampleNearest, Rgba::FromWord(0xFFFFFFFF));
+    benchmark::ClobberMemory();
+  }
+  SetPixelCounters(state);
+}
+BENCHMARK(BM_PremultipliedBlit_Velkor)->Unit(benchmark::kMillisecond);
+
+// The peer of both: pixman's OVER on the premultiplied picture, its best
+// case, since it skips fully transparent pixels only when all four bytes are
+// 0 (red, green, blue, alpha in memory: PIXMAN_a8b8g8r8 on a little-endian
+// machine). The whole frame, as pixman has no row spans.
 void BM_AlphaBlit_PixmanOver(benchmark::State& state) {
-  const Sprite source = MixedAlphaSprite();
+  const Sprite source = Premultiplied(MixedAlphaSprite());
   const Sprite destination = Backdrop();
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8b8g8r8, kWidth, kHeight,
                                                  reinterpret_cast<uint32_t*>(source.Pixels()), kWidth * 4);
@@ -105,6 +147,30 @@ void BM_AlphaBlit_PixmanOver(benchmark::State& state) {
 }
 BENCHMARK(BM_AlphaBlit_PixmanOver)->Unit(benchmark::kMillisecond);
 
+// Each row kernel set (arg: its index in AvailableRowKernels, plain first)
+// over every whole row of the frame, so that a vector kernel is kept only
+// where it beats the plain one clearly. Arg 1: premultiplied.
+void BM_RowKernel(benchmark::State& state) {
+  const std::vector<RowKernels>& kernels = AvailableRowKernels();
+  const size_t index = static_cast<size_t>(state.range(0));
+  if (index >= kernels.size()) return state.SkipWithError("this processor lacks that kernel");
+  const bool premultiplied = state.range(1) != 0;
+  const RowKernel kernel = premultiplied ? kernels[index].premultiplied : kernels[index].alpha;
+  const Sprite source = premultiplied ? Premultiplied(MixedAlphaSprite()) : MixedAlphaSprite();
+  const Sprite destination = Backdrop();
+  for (auto _ : state) {
+    for (int32_t y = 0; y < kHeight; ++y) {
+      kernel(destination.Pixels() + size_t{kWidth} * y, source.Pixels() + size_t{kWidth} * y, kWidth);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(std::string(kernels[index].name) + (premultiplied ? ", premultiplied" : ", alpha"));
+  SetPixelCounters(state);
+}
+BENCHMARK(BM_RowKernel)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// Regression checks, not goals: the copy blit and ClearScreen are memmove
+// and memset of the whole frame, timed beside memcpy and memset.
 void BM_CopyBlit_Velkor(benchmark::State& state) {
   const Sprite source = OpaqueSprite();
   const Sprite destination = Backdrop();
