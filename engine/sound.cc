@@ -294,6 +294,14 @@ int32_t Sound::StreamOut(int32_t offset, int32_t size, int16_t* out, int32_t cap
   FatalError(text.c_str());
 }
 
+std::string VorbisOpenProblem(const std::vector<uint8_t>& bytes) {
+  int error = 0;
+  stb_vorbis* decoder = OpenVorbis(bytes, &error);
+  if (!decoder) return VorbisOpenFailureReason(bytes.data(), bytes.size(), error);
+  stb_vorbis_close(decoder);
+  return {};
+}
+
 std::string Sound::StreamOpenFailure() const {
   if (!instance_ || instance_->format_ != kSoundDataVorbis) return {};
   int error = 0;

@@ -32,6 +32,10 @@ class SoundInstance {
 // Parses a WAV file held in memory; null after logging why.
 std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size);
 
+// Why the decoder cannot open these Ogg Vorbis bytes, in plain words ("the
+// file is not Ogg Vorbis (decoder error 30)"); "" when it can.
+std::string VorbisOpenProblem(const std::vector<uint8_t>& bytes);
+
 class Sound {
  public:
   Sound() = default;

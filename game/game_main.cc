@@ -9,6 +9,7 @@
 #include "engine/fatal.h"
 #include "game/asset_pack.h"
 #include "game/game_flow.h"
+#include "game/load_report.h"
 #include "game/screen_lines.h"
 #include "game/screens.h"
 
@@ -18,6 +19,7 @@ namespace {
 void LoadSound(velkor::Sound& sound, const char* name, bool decode_ogg) {
   const std::vector<uint8_t> bytes = GetAssetData(name);
   sound.Load(name, decode_ogg, &bytes);
+  ReportSoundLoad(sound, name, bytes);
 }
 
 void LoadSprite(velkor::Sprite& sprite, const char* name) {

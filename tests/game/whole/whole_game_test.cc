@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -297,6 +298,16 @@ std::function<std::vector<KeyEvent>(int64_t, const std::vector<int16_t>&)> Short
   };
 }
 
+// The first log line that names `name` and reports an error, or "".
+std::string ErrorLineNaming(const std::string& log, const std::string& name) {
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("Error", 0) == 0 && line.find(name) != std::string::npos) return line;
+  return "";
+}
+
+// A pack without any one entry still plays, and the log names what is
+// missing: a game played by ear must not lose a sound without a word.
 TEST_F(WholeGameTest, EveryPackEntryMissingInTurnStillReachesTheTitleAndPlays) {
   static const Entries all = MakeTestPackEntries(true);
   ASSERT_EQ(all.size(), 189u);
@@ -306,11 +317,81 @@ TEST_F(WholeGameTest, EveryPackEntryMissingInTurnStillReachesTheTitleAndPlays) {
     for (size_t i = 0; i < all.size(); ++i)
       if (i != skip) entries.push_back(all[i]);
     WritePack(entries);
+    fs::remove(directory_ / "log.txt");
     Options options;
     options.frame_limit = 300;
     options.on_frame = ShortGame();
     EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(0), "played and back at the title")
         << "without " << all[skip].first;
+    EXPECT_NE(ErrorLineNaming(ReadText(directory_ / "log.txt"), all[skip].first), "")
+        << "no log line names the missing " << all[skip].first;
+  }
+}
+
+// Entries that are there but empty, or of the wrong kind, are named too,
+// each with its reason, and the game plays on without them.
+TEST_F(WholeGameTest, EmptyOrUndecodableSoundsAreNamedInTheLog) {
+  const Bytes wav = MakeWav(0.2, 440);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* line;
+  } cases[] = {
+      {"data/push_2.wav", {},
+       "Error in InitGame. The pack's entry for this sound is empty; the game goes on without it, file_name: "
+       "data/push_2.wav"},
+      {"data/nevrin_quest_0.ogg", wav,
+       "Error in InitGame. The sound can't be decoded: the file is not Ogg Vorbis"},
+      {"data/nevrin_quest_7.ogg", wav,
+       "Error in InitGame. The sound can't be decoded: the file is not Ogg Vorbis"},
+  };
+  Entries entries = MakeTestPackEntries(true);
+  for (auto& entry : entries)
+    for (const auto& c : cases)
+      if (entry.first == c.name) entry.second = c.bytes;
+  WritePack(entries);
+  Options options;
+  options.frame_limit = 300;
+  options.on_frame = ShortGame();
+  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(0), "played and back at the title");
+  const std::string log = ReadText(directory_ / "log.txt");
+  for (const auto& c : cases) {
+    const std::string line = ErrorLineNaming(log, c.name);
+    EXPECT_EQ(line.rfind(c.line, 0), 0u) << c.name << ": " << line;
+  }
+}
+
+// A damaged music or intro file is found while loading, before the title
+// shows, with the stream's own text and a reason in words.
+TEST_F(WholeGameTest, DamagedStreamedFilesStopTheGameBeforeTheTitle) {
+  const Bytes ogg = MakeOgg(1.0, 330);
+  size_t first_page = 4;
+  while (first_page + 4 < ogg.size() && std::memcmp(ogg.data() + first_page, "OggS", 4) != 0) ++first_page;
+  const Bytes cut(ogg.begin(), ogg.begin() + static_cast<std::ptrdiff_t>(first_page));
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* reason;
+  } cases[] = {
+      {"data/music.ogg", MakeWav(0.5, 220), "the file is not Ogg Vorbis"},
+      {"data/music.ogg", cut, "the file is damaged"},
+      {"data/intro.ogg", cut, "the file is damaged"},
+  };
+  for (const auto& c : cases) {
+    Entries entries = TestEntries();
+    for (auto& entry : entries)
+      if (entry.first == c.name) entry.second = c.bytes;
+    WritePack(entries);
+    Options options;
+    options.frame_limit = 600;
+    options.on_frame = [](int64_t frame, const std::vector<int16_t>&) -> std::vector<KeyEvent> {
+      if (frame >= 1) Verdict(0, "the title screen showed");
+      return {};
+    };
+    EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(1),
+                std::string("StreamOut encountered error: ") + c.reason + " \\(decoder error [0-9]+\\) while opening "
+                "sound file: \"" + c.name + "\", vorbis data: not 0 size: " + std::to_string(c.bytes.size()))
+        << c.name << ": " << c.reason;
   }
 }
 
