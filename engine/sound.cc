@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -241,9 +242,26 @@ void Sound::Load(const char* file_name, bool decode_ogg, const std::vector<uint8
     stb_vorbis* decoder = OpenVorbis(ogg, &error);
     if (!decoder) return;
     const int64_t frames = stb_vorbis_stream_length_in_samples(decoder);
+    // The length is read from the last page alone; the packets the file holds
+    // bound it, so a page that claims more never sizes an allocation.
+    const uint64_t most_frames =
+        OggPacketCountBound(ogg.data(), ogg.size()) * uint64_t(stb_vorbis_get_info(decoder).max_frame_size) * 2;
+    if (uint64_t(frames) > most_frames) {
+      stb_vorbis_close(decoder);
+      *LogStream() << "Error loading file \"" << file_name_ << "\", its last page claims " << frames
+                   << " frames, more than its packets can hold (" << most_frames << ")";
+      return;
+    }
     auto instance = std::make_shared<SoundInstance>();
     instance->format_ = kSoundDataPcm;
-    instance->data_.resize(size_t(frames) * 4);
+    try {
+      instance->data_.resize(size_t(frames) * 4);
+    } catch (const std::bad_alloc&) {
+      stb_vorbis_close(decoder);
+      *LogStream() << "Error loading file \"" << file_name_ << "\", not enough memory to decode its " << frames
+                   << " frames";
+      return;
+    }
     // One decode call per at most 2^28 frames keeps the sample count in an int;
     // frames the decoder does not deliver stay zero.
     auto* samples = reinterpret_cast<int16_t*>(instance->data_.data());

@@ -1,60 +1,73 @@
-// Sound::Load of Ogg bytes, decoded at load and streamed through StreamOut the
-// way the mixer does it (including a jump back after the end).
+// Sound::Load of Ogg bytes the way the game loads its sounds: decoded at load
+// whatever length the file claims, and kept whole then streamed through
+// StreamOut the way the mixer does it (including a jump back after the end).
+// A file the decoder cannot open ends a streamed play with a fatal error,
+// which here ends the run, not the process.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/sound.h"
-#include "engine/vorbis_header_check.h"
-
-#define STB_VORBIS_HEADER_ONLY
-#define STB_VORBIS_NO_STDIO
-#include <stb_vorbis.h>
+#include "fuzz/support/fuzz_host.h"
 
 namespace {
 
-// Files claiming more than this many frames are only streamed: decoding them
-// whole would just measure the allocator.
-constexpr unsigned kMaxDecodedFrames = 1u << 22;
+// The mixer asks for 220 frames every 5 ms; this many calls are 20 s of play.
 constexpr int kMaxStreamCalls = 4000;
 
 }  // namespace
 
-// stb_vorbis leaks part of a rejected setup header (a codebook's length table)
-// and asks malloc for sizes a header claims, relying on a null answer.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0:allocator_may_return_null=1"; }
+// The decoder asks malloc for sizes a header claims and checks for a null
+// answer, which the C library gives and the sanitizer must give too.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+
+// The decoder does not free a sparse codebook's length table when it then
+// rejects the setup header (a library fault, some kilobytes per damaged file):
+// only leaks from its header parsing are let pass.
+extern "C" const char* __lsan_default_suppressions() { return "leak:start_decoder\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
+// Since most damaged files leak that table, libFuzzer's leak scan after each
+// such input took most of the run's time. The scan after each input is left
+// off unless asked for; leaks are still looked for once, when the run ends.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strncmp((*argv)[i], "-detect_leaks=", 14) == 0) return 0;
+  }
+  static std::vector<char*> arguments((*argv), (*argv) + *argc);
+  static char detect_leaks[] = "-detect_leaks=0";
+  arguments.insert(arguments.begin() + 1, detect_leaks);
+  arguments.push_back(nullptr);
+  *argc += 1;
+  *argv = arguments.data();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
 
-  // StreamOut ends the process on a file the decoder cannot open, and a
-  // decode at load allocates what the file claims: look first.
-  int error = 0;
-  stb_vorbis* probe =
-      velkor::VorbisCommentHeaderFits(data, size) ? stb_vorbis_open_memory(data, int(size), &error, nullptr) : nullptr;
-  if (!probe) {
-    velkor::Sound sound;
-    sound.Load("fuzz.ogg", true, &bytes);  // must stay empty
-    return 0;
-  }
-  const unsigned length = stb_vorbis_stream_length_in_samples(probe);
-  stb_vorbis_close(probe);
-
-  if (length <= kMaxDecodedFrames) {
-    velkor::Sound decoded;
-    decoded.Load("fuzz.ogg", true, &bytes);
+  velkor::Sound decoded;
+  decoded.Load("fuzz.ogg", true, &bytes);
+  if (decoded.instance_) {
+    // Touch every sample so a bad length shows up.
+    volatile int64_t sum = 0;
+    const int16_t* samples = decoded.instance_->GetWavData();
+    for (int64_t i = 0; samples && i < decoded.instance_->FrameCount() * 2; ++i) sum = sum + samples[i];
   }
 
   velkor::Sound streamed;
   streamed.Load("fuzz.ogg", false, &bytes);
   velkor::Sound copy = streamed;  // the mixer streams its own copy
-  int16_t out[440];
-  int32_t position = 0;
-  for (int call = 0; call < kMaxStreamCalls; ++call) {
-    const int32_t n = copy.StreamOut(position, 220, out, 440);
-    position += n;
-    if (n < 220) break;
-  }
-  if (position > 0) copy.StreamOut(position / 2, 220, out, 440);
+  velkor::fuzz::RunUntilFatal([&] {
+    int16_t out[440];
+    int32_t position = 0;
+    for (int call = 0; call < kMaxStreamCalls; ++call) {
+      const int32_t n = copy.StreamOut(position, 220, out, 440);
+      position += n;
+      if (n < 220) break;
+    }
+    if (position > 0) copy.StreamOut(position / 2, 220, out, 440);
+  });
   return 0;
 }

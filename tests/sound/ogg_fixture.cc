@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisenc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -70,6 +71,21 @@ std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int channels
   vorbis_comment_clear(&comment);
   vorbis_info_clear(&info);
   return out;
+}
+
+std::vector<uint8_t> WithClaimedLength(std::vector<uint8_t> ogg, uint64_t frames) {
+  const char capture[] = "OggS";
+  const auto last = std::find_end(ogg.begin(), ogg.end(), capture, capture + 4);
+  if (last == ogg.end()) std::abort();
+  const size_t at = size_t(last - ogg.begin());
+  for (int i = 0; i < 8; ++i) ogg[at + 6 + i] = uint8_t(frames >> (8 * i));
+  ogg_page page;
+  page.header = ogg.data() + at;
+  page.header_len = 27 + ogg[at + 26];
+  page.body = page.header + page.header_len;
+  page.body_len = long(ogg.size() - at) - page.header_len;
+  ogg_page_checksum_set(&page);
+  return ogg;
 }
 
 std::vector<int16_t> TestTones(int frames) {
