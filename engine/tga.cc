@@ -1,5 +1,7 @@
 #include "engine/tga.h"
 
+#include <algorithm>
+
 #include "engine/log.h"
 
 namespace velkor {
@@ -35,6 +37,11 @@ Rgba DecodePixel(const PixelFormat& format, const uint8_t* q) {
 std::shared_ptr<SpriteInstance> Fail(const char* message) {
   Log(message);
   return nullptr;
+}
+
+bool Stop(const char* message) {
+  Log(message);
+  return false;
 }
 
 }  // namespace
@@ -87,11 +94,11 @@ std::shared_ptr<SpriteInstance> LoadTga(const uint8_t* data, uint64_t size, Poin
   const bool color_mapped = image_type == 1 || image_type == 9;
   if (color_mapped && color_map_type != 1) return Fail("Error in LoadTga, no palette included.");
 
-  auto storage = std::make_shared<SpriteInstance>(static_cast<int32_t>(xres), static_cast<int32_t>(yres));
-  if (image_type == 0) return storage;
+  auto blank = [&] { return std::make_shared<SpriteInstance>(static_cast<int32_t>(xres), static_cast<int32_t>(yres)); };
+  if (image_type == 0) return blank();
   if (!(image_type >= 1 && image_type <= 3) && !(image_type >= 9 && image_type <= 11)) {
     *LogStream() << "Error in LoadTga, unexpected file type: " << image_type;
-    return storage;
+    return blank();
   }
 
   PixelFormat format;
@@ -107,11 +114,11 @@ std::shared_ptr<SpriteInstance> LoadTga(const uint8_t* data, uint64_t size, Poin
   }
   const uint8_t* palette = data + palette_offset;
 
-  // The colour of the pixel whose stream bytes start at `in`, or false after
-  // logging a palette index outside the stored entries.
+  // The colour of the pixel whose stream bytes start at `in` into `out` (when
+  // given), or false after logging a palette index outside the stored entries.
   auto decode = [&](const uint8_t* in, Rgba* out) {
     if (!color_mapped) {
-      *out = DecodePixel(format, in);
+      if (out) *out = DecodePixel(format, in);
       return true;
     }
     const int64_t index = int64_t{in[0]} - color_map_first;
@@ -123,43 +130,50 @@ std::shared_ptr<SpriteInstance> LoadTga(const uint8_t* data, uint64_t size, Poin
       Log("Error in LoadTga, entry_idx overflow in data fromat.");
       return false;
     }
-    *out = DecodePixel(format, palette + index * entry_bytes);
+    if (out) *out = DecodePixel(format, palette + index * entry_bytes);
     return true;
   };
 
-  uint64_t pos = data_offset;
-  Rgba* pixels = storage->pixels_.data();
-  for (uint32_t stored_row = 0; stored_row < yres; ++stored_row) {
-    const uint32_t row = top_down ? yres - 1 - stored_row : stored_row;
-    Rgba* out = pixels + static_cast<size_t>(row) * xres;
-    uint32_t x = 0;
-    while (x < xres) {
-      if (pos >= size) return Fail("Error in LoadTga, unexpected end of file.");
-      uint64_t count = xres;
-      bool run = false;
-      if (run_length) {
-        const uint8_t packet = data[pos++];
-        count = (packet & 0x7F) + 1;
-        run = (packet & 0x80) != 0;
-      }
-      if (run) {
-        if (size - pos < stream_bytes) return Fail("Error in LoadTga, unexpected end of file.");
-        Rgba colour;
-        if (!decode(data + pos, &colour)) return nullptr;
-        for (uint64_t i = 0; i < count; ++i) {
-          if (x >= xres) return Fail("Error in LoadTga, overflow in data format of file.");
-          out[x++] = colour;
+  // Walks the pixel stream row by row, writing into `pixels` when given. The
+  // stream is walked once without writing first, so that a file too short for
+  // the image its header claims fails before the image (up to 1 GiB) is made.
+  auto walk = [&](Rgba* pixels) {
+    uint64_t pos = data_offset;
+    for (uint32_t stored_row = 0; stored_row < yres; ++stored_row) {
+      const uint32_t row = top_down ? yres - 1 - stored_row : stored_row;
+      Rgba* out = pixels ? pixels + static_cast<size_t>(row) * xres : nullptr;
+      uint32_t x = 0;
+      while (x < xres) {
+        if (pos >= size) return Stop("Error in LoadTga, unexpected end of file.");
+        uint64_t count = xres;
+        bool run = false;
+        if (run_length) {
+          const uint8_t packet = data[pos++];
+          count = (packet & 0x7F) + 1;
+          run = (packet & 0x80) != 0;
         }
-        pos += stream_bytes;
-      } else {
-        if ((size - pos) / stream_bytes < count) return Fail("Error in LoadTga, unexpected end of file.");
-        if (count > xres - x) return Fail("Error in LoadTga, overflow in data format of file.");
-        for (uint64_t i = 0; i < count; ++i, pos += stream_bytes) {
-          if (!decode(data + pos, &out[x++])) return nullptr;
+        if (run) {
+          if (size - pos < stream_bytes) return Stop("Error in LoadTga, unexpected end of file.");
+          Rgba colour;
+          if (!decode(data + pos, &colour)) return false;
+          if (count > xres - x) return Stop("Error in LoadTga, overflow in data format of file.");
+          if (out) std::fill(out + x, out + x + count, colour);
+          x += static_cast<uint32_t>(count);
+          pos += stream_bytes;
+        } else {
+          if ((size - pos) / stream_bytes < count) return Stop("Error in LoadTga, unexpected end of file.");
+          if (count > xres - x) return Stop("Error in LoadTga, overflow in data format of file.");
+          for (uint64_t i = 0; i < count; ++i, pos += stream_bytes, ++x) {
+            if (!decode(data + pos, out ? &out[x] : nullptr)) return false;
+          }
         }
       }
     }
-  }
+    return true;
+  };
+  if (!walk(nullptr)) return nullptr;
+  auto storage = blank();
+  walk(storage->pixels_.data());
   return storage;
 }
 

@@ -2,7 +2,10 @@
 // measuring and drawing text with the result. Input: a 2-byte little-endian
 // length n, n bytes of .fnt, then the bytes of the page images "p.tga" and
 // "q.tga" (the same bytes for both); the last bytes also serve as text.
+#include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,25 +19,51 @@
 
 namespace {
 
-constexpr uint64_t kMaxFuzzedPixels = uint64_t{1} << 16;
+constexpr char kDirectoryPrefix[] = "velkor_fuzz_font_";
 
 void WriteBytes(const std::filesystem::path& path, const uint8_t* data, size_t size) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-// A private directory for the files of this process under TMPDIR. libFuzzer
-// may end the process without running atexit handlers, so the smoke script
-// points TMPDIR at a directory it removes itself.
+// Where the directories of these runs go: TMPDIR when set (the smoke script
+// sets and removes one), else memory (a disk flushes a file that is cut and
+// rewritten, which made each input cost milliseconds), else the temp folder.
+std::filesystem::path BaseDirectory() {
+  std::error_code error;
+  if (!std::getenv("TMPDIR") && std::filesystem::is_directory("/dev/shm", error)) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+// libFuzzer ends the process without atexit handlers on a crash, a timeout or
+// an interrupt: directories of runs that no longer exist are removed here.
+void RemoveDirectoriesOfEndedRuns(const std::filesystem::path& base) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kDirectoryPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + sizeof kDirectoryPrefix - 1, nullptr, 10);
+    if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::filesystem::remove_all(entry.path(), error);
+    }
+  }
+}
+
+// A private directory for the files of this process, removed when it exits.
+// Never destroyed, so that the exit handler still has the path.
 const std::filesystem::path& WorkDirectory() {
-  static const std::filesystem::path directory = [] {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("velkor_fuzz_font_" + std::to_string(getpid()));
-    std::filesystem::create_directories(path);
-    std::atexit([] { std::filesystem::remove_all(WorkDirectory()); });
+  static const std::filesystem::path* directory = [] {
+    const std::filesystem::path base = BaseDirectory();
+    RemoveDirectoriesOfEndedRuns(base);
+    auto* path = new std::filesystem::path(base / (kDirectoryPrefix + std::to_string(getpid())));
+    std::filesystem::create_directories(*path);
+    std::atexit([] {
+      std::error_code error;
+      std::filesystem::remove_all(WorkDirectory(), error);
+    });
     return path;
   }();
-  return directory;
+  return *directory;
 }
 
 }  // namespace
@@ -46,11 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* fnt = data + 2;
   const uint8_t* page = fnt + fnt_size;
   const size_t page_size = size - 2 - fnt_size;
-  if (page_size >= 16) {
-    const uint64_t width = page[12] | page[13] << 8;
-    const uint64_t height = page[14] | page[15] << 8;
-    if (width * height > kMaxFuzzedPixels) return 0;
-  }
   const std::filesystem::path& directory = WorkDirectory();
   WriteBytes(directory / "f.fnt", fnt, fnt_size);
   WriteBytes(directory / "p.tga", page, page_size);

@@ -1,29 +1,15 @@
 // LoadTga on arbitrary bytes, then every blit routine with the decoded image
-// (its pivot comes from the header, so placement is fuzzed too).
+// (its pivot comes from the header, so placement is fuzzed too). The loader
+// takes images up to 1 GiB; with the copy below a run may need 2 GiB and
+// more, so the smoke script raises libFuzzer's memory limit.
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/blit.h"
 #include "engine/tga.h"
 
-namespace {
-
-// Images the loader accepts may take up to 1 GiB; that tests the allocator,
-// not the decoder, and would make every such run slow.
-constexpr uint64_t kMaxFuzzedPixels = uint64_t{1} << 16;
-
-bool IsHugeImage(const uint8_t* data, size_t size) {
-  if (size < 16) return false;
-  const uint64_t width = data[12] | data[13] << 8;
-  const uint64_t height = data[14] | data[15] << 8;
-  return width * height > kMaxFuzzedPixels;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace velkor;
-  if (IsHugeImage(data, size)) return 0;
   Point pivot;
   Sprite image;
   image.storage_ = LoadTga(data, size, &pivot);

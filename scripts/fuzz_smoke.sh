@@ -15,7 +15,8 @@ seconds="${FUZZ_SECONDS:-30}"
 cmake --preset fuzz
 cmake --build --preset fuzz
 
-work="$(mktemp -d)"
+# In memory where there is some: the font target writes its files per input.
+work="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work"  # scratch files of the targets
 artifacts="$root/build/fuzz/artifacts"
@@ -30,7 +31,9 @@ for target in build/fuzz/fuzz/fuzz_*; do
   if [ -d "fuzz/corpus/$name" ]; then seeds=("fuzz/corpus/$name"); fi
   echo "--- fuzz_$name for ${seconds}s"
   status=0
-  "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/$name-" \
+  # The image loader takes up to 1 GiB per image; a font's pages or a copy
+  # can hold several.
+  "$target" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=4096 -artifact_prefix="$artifacts/$name-" \
     "$work/$name" "${seeds[@]}" >"$work/$name.log" 2>&1 || status=$?
   grep -E "^stat::(number_of_executed_units|peak_rss_mb)" "$work/$name.log" || true
   if [ "$status" != 0 ]; then
