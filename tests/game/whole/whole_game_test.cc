@@ -410,6 +410,17 @@ TEST_F(WholeGameTest, MissingOrTooSmallLevelStopsStartUpWithAMessage) {
               "Error in InitGame. The level image is 1757 x 1605");
 }
 
+// Started from a folder without the game's data, the message says where the
+// game looked for the pack, not only its relative name.
+TEST_F(WholeGameTest, NoPackSaysWhichFolderTheGameLookedIn) {
+  Options options;
+  options.frame_limit = 100;
+  const std::string text = "Error in ReadFile. Can't open the file, file_name: data/ruvar.bor: No such file or "
+                           "directory. Looked for it in the folder " + (directory_ / "data").string();
+  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(1), text);
+  EXPECT_NE(ReadText(directory_ / "log.txt").find(text), std::string::npos);
+}
+
 TEST_F(WholeGameTest, EmptyPackFailsOnTheLevelButNeverCrashes) {
   WritePack({});
   Options options;
