@@ -1,0 +1,97 @@
+// WebGL 2 behind the engine's GL table. The engine thread owns its context,
+// made on an OffscreenCanvas, so its GL calls run where they are made. A
+// thread that never returns to its event loop cannot have a canvas presented
+// by the browser, so each swap hands the frame to the page as an ImageBitmap,
+// and the page shows it on the visible canvas.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5_webgl.h>
+
+#include <pthread.h>
+
+#include <string>
+
+#include "engine/fatal.h"
+#include "engine/host.h"
+#include "engine/hosts/common/window_input.h"
+#include "engine/hosts/web/web_host.h"
+#include "engine/log.h"
+
+extern "C" {
+// From velkor_web_library.js.
+int velkor_web_create_gl_context(int32_t width, int32_t height);
+void velkor_web_resize_gl_canvas(int32_t width, int32_t height);
+int velkor_web_present_frame();
+void velkor_web_receive_frames(pthread_t thread, const int32_t* shown_counter);
+}
+
+namespace velkor {
+
+std::atomic<int32_t> g_web_canvas_width{0};
+std::atomic<int32_t> g_web_canvas_height{0};
+std::atomic<int32_t> g_web_stored_width{0};
+std::atomic<int32_t> g_web_stored_height{0};
+
+namespace {
+
+// Frames sent to the page, and shown by it (counted on the browser's main
+// thread). A page that falls behind gets no more until it catches up, so
+// frames never pile up in memory.
+int32_t g_frames_sent = 0;
+std::atomic<int32_t> g_frames_shown{0};
+constexpr int32_t kMaxFramesInFlight = 2;
+
+}  // namespace
+
+void CreateWebGlContext(int32_t width, int32_t height) {
+  if (velkor_web_create_gl_context(width, height) <= 0) {
+    Log("Error in velkor_web_create_gl_context: this browser gives no WebGL 2 on an OffscreenCanvas.");
+    FatalError("Can't create the GL Context. Code: WIN04.");
+  }
+  g_web_stored_width.store(width, std::memory_order_relaxed);
+  g_web_stored_height.store(height, std::memory_order_relaxed);
+  velkor_web_receive_frames(pthread_self(), reinterpret_cast<const int32_t*>(&g_frames_shown));
+}
+
+// Every name the engine asks for, OpenGL 1.1 ones included, is a WebGL 2
+// function of the calling thread's current context.
+void* HostGetGlCoreFunction(const char* name) { return emscripten_webgl_get_proc_address(name); }
+
+void* HostGetGlExtensionFunction(const char* name) { return emscripten_webgl_get_proc_address(name); }
+
+// The page shows frames as they come; the browser composites at the
+// display's rate by itself.
+void HostSetVSync() {}
+
+bool HostSwapBuffers() {
+  CountPresentedFrame();
+  if (g_frames_sent - g_frames_shown.load(std::memory_order_acquire) >= kMaxFramesInFlight) return true;
+  if (velkor_web_present_frame() == 0) {
+    SetWebLastError("The frame could not be sent to the page.");
+    return false;
+  }
+  ++g_frames_sent;
+  return true;
+}
+
+bool HostPollWindowSize(int32_t* width, int32_t* height) {
+  const int32_t canvas_width = g_web_canvas_width.load(std::memory_order_relaxed);
+  const int32_t canvas_height = g_web_canvas_height.load(std::memory_order_relaxed);
+  if (!ShouldFollowWindowSize(canvas_width, canvas_height,
+                              g_web_stored_width.load(std::memory_order_relaxed),
+                              g_web_stored_height.load(std::memory_order_relaxed))) {
+    return false;
+  }
+  velkor_web_resize_gl_canvas(canvas_width, canvas_height);
+  g_web_stored_width.store(canvas_width, std::memory_order_relaxed);
+  g_web_stored_height.store(canvas_height, std::memory_order_relaxed);
+  *width = canvas_width;
+  *height = canvas_height;
+  return true;
+}
+
+}  // namespace velkor
+
+extern "C" EMSCRIPTEN_KEEPALIVE void velkor_web_set_canvas_size(int32_t width, int32_t height) {
+  velkor::g_web_canvas_width.store(width, std::memory_order_relaxed);
+  velkor::g_web_canvas_height.store(height, std::memory_order_relaxed);
+}

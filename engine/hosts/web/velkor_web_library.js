@@ -1,0 +1,95 @@
+// The web host's calls into JavaScript (linked with --js-library). Those
+// marked __proxy run on the browser's main thread, where the page lives (the
+// page defines the Module.velkor* functions in web/page.js); the others run
+// on the calling thread.
+mergeInto(LibraryManager.library, {
+  // ---- GL: a WebGL 2 context of the engine thread's own, on an OffscreenCanvas ----
+  // Returns the context's handle, current on the calling thread, or 0.
+  velkor_web_create_gl_context__deps: ['$GL'],
+  velkor_web_create_gl_context__sig: 'iii',
+  velkor_web_create_gl_context: function(width, height) {
+    if (typeof OffscreenCanvas == 'undefined') return 0;
+    var canvas = new OffscreenCanvas(width, height);
+    var handle = GL.createContext(canvas, {
+      majorVersion: 2,
+      minorVersion: 0,
+      alpha: false,  // the game's pixels are opaque on the page
+      depth: false,
+      stencil: false,
+      antialias: false,
+      premultipliedAlpha: true,
+      preserveDrawingBuffer: false,
+      powerPreference: 'default',
+      failIfMajorPerformanceCaveat: false,
+      enableExtensionsByDefault: true,
+    });
+    if (!handle) return 0;
+    GL.makeContextCurrent(handle);
+    return handle;
+  },
+
+  velkor_web_resize_gl_canvas__sig: 'vii',
+  velkor_web_resize_gl_canvas: function(width, height) {
+    GLctx.canvas.width = width;
+    GLctx.canvas.height = height;
+  },
+
+  // The frame drawn so far, sent to the page as an ImageBitmap. A thread that
+  // never returns to its event loop cannot have its canvas presented by the
+  // browser; this needs no event loop on the sending side.
+  velkor_web_present_frame__sig: 'i',
+  velkor_web_present_frame: function() {
+    var bitmap = GLctx.canvas.transferToImageBitmap();
+    postMessage({'velkorFrame': bitmap}, [bitmap]);
+    return 1;
+  },
+
+  // Main thread: frames from `thread` go to the page, which counts each shown
+  // one in the 32-bit word at `shownCounter`.
+  velkor_web_receive_frames__deps: ['$PThread'],
+  velkor_web_receive_frames__proxy: 'sync',
+  velkor_web_receive_frames__sig: 'vii',
+  velkor_web_receive_frames: function(thread, shownCounter) {
+    var worker = PThread.pthreads[thread].worker;
+    var pthreadMessages = worker.onmessage;
+    worker.onmessage = function(event) {
+      var frame = event.data && event.data['velkorFrame'];
+      if (!frame) {
+        pthreadMessages(event);
+        return;
+      }
+      if (Module['velkorShowFrame']) Module['velkorShowFrame'](frame);
+      else frame.close();
+      Atomics.add(HEAP32, shownCounter >> 2, 1);
+    };
+  },
+
+  // ---- Sound ----
+  velkor_web_attach_audio__proxy: 'async',
+  velkor_web_attach_audio__sig: 'viiiiii',
+  velkor_web_attach_audio: function(samples, flags, bufferCount, framesPerBuffer, channels, framesPerSecond) {
+    if (!Module['velkorAttachAudio']) return;
+    Module['velkorAttachAudio']({
+      memory: wasmMemory.buffer,
+      samples: samples,
+      flags: flags,
+      bufferCount: bufferCount,
+      framesPerBuffer: framesPerBuffer,
+      channels: channels,
+      framesPerSecond: framesPerSecond,
+    });
+  },
+
+  velkor_web_detach_audio__proxy: 'async',
+  velkor_web_detach_audio__sig: 'v',
+  velkor_web_detach_audio: function() {
+    if (Module['velkorDetachAudio']) Module['velkorDetachAudio']();
+  },
+
+  // ---- The fatal path ----
+  velkor_web_show_fatal__proxy: 'sync',
+  velkor_web_show_fatal__sig: 'vi',
+  velkor_web_show_fatal: function(text) {
+    if (Module['velkorShowFatal']) Module['velkorShowFatal'](UTF8ToString(text));
+  },
+});

@@ -1,0 +1,47 @@
+// The web host's state shared by its files.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace velkor {
+
+// The page's visible canvas, as an Emscripten target selector.
+inline constexpr const char* kWebCanvasTarget = "#canvas";
+
+// The visible canvas's size in device pixels as the page last laid it out:
+// written on the browser's main thread (velkor_web_set_canvas_size), read by
+// the engine thread after each swap. 0 until the page first reports it.
+extern std::atomic<int32_t> g_web_canvas_width;
+extern std::atomic<int32_t> g_web_canvas_height;
+// The size the engine draws at, which the mouse handlers divide by: written
+// by the engine thread when it follows the canvas, read by the handlers.
+extern std::atomic<int32_t> g_web_stored_width;
+extern std::atomic<int32_t> g_web_stored_height;
+
+// Creates the engine thread's WebGL 2 context at the given size, current on
+// the calling thread, and has the page show its frames; fatal on failure,
+// with the desktop hosts' codes.
+void CreateWebGlContext(int32_t width, int32_t height);
+
+// Registers the key and mouse handlers; they run on the browser's main thread
+// and queue engine events.
+void RegisterWebInput();
+
+// The text HostLastSystemErrorText gives on the calling thread.
+void SetWebLastError(const char* text);
+
+// Counts for the page: frames presented and the engine thread's time awake.
+void CountPresentedFrame();
+void CountSleep(double seconds);
+
+}  // namespace velkor
+
+// Called by the page (JavaScript) on the browser's main thread.
+extern "C" {
+void velkor_web_set_canvas_size(int32_t width, int32_t height);
+// Frames presented, and seconds the engine thread spent not sleeping, since start.
+double velkor_web_frames_presented();
+double velkor_web_engine_busy_seconds();
+}
