@@ -10,8 +10,8 @@ namespace nevrin::test {
 
 std::string DataDirectory() { return NEVRIN_DATA_DIR; }
 
-std::vector<Entry> ReadPack() {
-  const std::string bytes = velkor::test::ReadWholeFile(DataDirectory() + "/ruvar.bor");
+std::vector<Entry> ReadPack(const std::string& file_name) {
+  const std::string bytes = velkor::test::ReadWholeFile(DataDirectory() + "/" + file_name);
   std::vector<Entry> entries;
   size_t at = 0;
   auto read_u64 = [&](uint64_t& value) {
@@ -23,7 +23,7 @@ std::vector<Entry> ReadPack() {
   };
   uint64_t count = 0;
   if (!read_u64(count)) {
-    ADD_FAILURE() << "data/ruvar.bor is missing or shorter than its count";
+    ADD_FAILURE() << "data/" << file_name << " is missing or shorter than its count";
     return entries;
   }
   for (uint64_t i = 0; i < count; ++i) {

@@ -13,9 +13,10 @@ using Entry = std::pair<std::string, std::vector<uint8_t>>;
 
 // data/ in the build directory
 std::string DataDirectory();
-// Every entry of data/ruvar.bor in file order. Fails the calling test (and
-// returns what was read) on a length past the end or bytes after the last entry.
-std::vector<Entry> ReadPack();
+// Every entry of data/ruvar.bor (or of another pack under data/) in file
+// order. Fails the calling test (and returns what was read) on a length past
+// the end or bytes after the last entry.
+std::vector<Entry> ReadPack(const std::string& file_name = "ruvar.bor");
 // Looks an entry up by name; null when absent.
 const std::vector<uint8_t>* FindEntry(const std::vector<Entry>& pack, const std::string& name);
 

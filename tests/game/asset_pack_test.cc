@@ -5,26 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "pack_bytes.h"
+
 namespace nevrin {
 namespace {
 
-void PutLength(std::vector<uint8_t>& out, uint64_t value) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void PutEntry(std::vector<uint8_t>& out, const std::string& name, const std::string& data) {
-  PutLength(out, name.size());
-  out.insert(out.end(), name.begin(), name.end());
-  PutLength(out, data.size());
-  out.insert(out.end(), data.begin(), data.end());
-}
-
-std::vector<uint8_t> MakePack(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::vector<uint8_t> out;
-  PutLength(out, entries.size());
-  for (const auto& [name, data] : entries) PutEntry(out, name, data);
-  return out;
-}
+using testing::MakePack;
+using testing::PutLength;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 

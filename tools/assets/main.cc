@@ -48,9 +48,9 @@ const SpeechVoice kRadioOperator{"ru+m3", 185, 42};
 const SpeechVoice kNarrator{"ru", 150, 36};
 // Outside the story: a different, calmer voice than the radio and the tape.
 const SpeechVoice kAnnouncer{"ru+f3", 155, 48};
-// Peak of a screen line: the music peaks at about 0.54, so the two together
+// Peak of a screen line: the music peaks at about 0.7, so the two together
 // stay below full scale under the master volume of 0.7.
-constexpr float kScreenLinePeak = 0.7f;
+constexpr float kScreenLinePeak = 0.6f;
 
 std::string Numbered(const char* pattern, int i) {
   char name[128];
