@@ -32,7 +32,9 @@ if [ -n "$game_exe" ] && [ -d build/linux/data ]; then
   cmake --build --preset windows --target package
   zip_listing="$(cmake -E chdir build/windows cmake -E tar tf nevrin3d-win64.zip)"
   grep -qx "nevrin3d.exe" <<<"$zip_listing" || { echo "nevrin3d.exe missing from the zip"; exit 1; }
-  grep -q "^data/" <<<"$zip_listing" || { echo "data/ missing from the zip"; exit 1; }
+  for packed in data/ruvar.bor data/screens.bor; do
+    grep -qx "$packed" <<<"$zip_listing" || { echo "$packed missing from the zip"; exit 1; }
+  done
 fi
 
 step "Address and undefined-behaviour sanitizers"
