@@ -87,8 +87,10 @@ void Sprite::Load(const uint8_t* data, uint64_t size, const char* file_name) {
   }
   Point pivot;
   storage_ = LoadTga(data, size, &pivot);
-  pivot_x_ = pivot.x;
-  pivot_y_ = pivot.y;
+  // A rejected image leaves no pivot behind, even when its header had passed
+  // and LoadTga had already read the origin from it.
+  pivot_x_ = storage_ ? pivot.x : 0;
+  pivot_y_ = storage_ ? pivot.y : 0;
   if (!storage_) {
     *LoadError(file_name) << " could not be loaded with LoadTga. Not loading sprite.";
     return;

@@ -117,6 +117,24 @@ TEST(SpriteTest, MemoryLoadOfBadBytesEmptiesTheSpriteButKeepsItsSize) {
   EXPECT_EQ(sprite.storage_->row_spans_.size(), 2u);
 }
 
+// LoadTga hands back the header's origin once the header has passed, even
+// when the pixels then fail; the sprite the memory form leaves keeps none of it.
+TEST(SpriteTest, MemoryLoadThatFailsAfterTheHeaderLeavesPivotZero) {
+  LogCapture log;
+  const std::string cut = kImage.substr(0, kImage.size() - 4);  // the last pixel is missing
+  Point pivot;
+  EXPECT_EQ(LoadTga(reinterpret_cast<const uint8_t*>(cut.data()), cut.size(), &pivot), nullptr);
+  EXPECT_EQ(pivot.x, 1);
+  EXPECT_EQ(pivot.y, 2);
+
+  Sprite sprite = SomeSprite();
+  sprite.Load(reinterpret_cast<const uint8_t*>(cut.data()), cut.size(), "cut.tga");
+  EXPECT_FALSE(sprite.HasStorage());
+  EXPECT_EQ(sprite.Width(), 5);
+  EXPECT_EQ(sprite.PivotX(), 0);
+  EXPECT_EQ(sprite.PivotY(), 0);
+}
+
 TEST(SpriteTest, FileLoadOfBadBytesEmptiesTheSprite) {
   LogCapture log;
   test::WriteWholeFile(log.directory().File("bad.tga"), "not an image, but long enough");
