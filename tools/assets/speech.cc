@@ -58,6 +58,19 @@ bool ParseMonoWav(const std::vector<uint8_t>& bytes, Signal& out, int& rate) {
   return false;
 }
 
+// Evens out the syllables like a radio's AGC: each sample is scaled towards
+// `target` by its envelope, by at most `max_gain`.
+void LevelSyllables(Signal& voice, double attack_seconds, double release_seconds, float target, float max_gain) {
+  const float attack = static_cast<float>(1 - std::exp(-1.0 / (attack_seconds * kSampleRate)));
+  const float release = static_cast<float>(1 - std::exp(-1.0 / (release_seconds * kSampleRate)));
+  float envelope = 0;
+  for (float& x : voice) {
+    const float level = std::fabs(x);
+    envelope += (level > envelope ? attack : release) * (level - envelope);
+    x *= std::min(max_gain, target / std::max(envelope, 1e-4f));
+  }
+}
+
 Signal TrimSilence(const Signal& s) {
   const float threshold = 0.01f;
   size_t first = 0, last = s.size();
@@ -126,14 +139,7 @@ Signal Radio(const Signal& speech, uint64_t seed) {
   for (float& x : voice) x = presence.Process(lp2.Process(lp1.Process(hp2.Process(hp1.Process(x)))));
   // Level the syllables (a radio's AGC), so quiet words carry over the noise.
   NormalizePeak(voice, 1.0f);
-  const float attack = static_cast<float>(1 - std::exp(-1.0 / (0.005 * kSampleRate)));
-  const float release = static_cast<float>(1 - std::exp(-1.0 / (0.15 * kSampleRate)));
-  float envelope = 0;
-  for (float& x : voice) {
-    const float level = std::fabs(x);
-    envelope += (level > envelope ? attack : release) * (level - envelope);
-    x *= std::min(3.0f, 0.35f / std::max(envelope, 1e-4f));
-  }
+  LevelSyllables(voice, 0.005, 0.15, 0.35f, 3.0f);
   NormalizePeak(voice, 1.0f);
   const float drive = 2.6f;
   for (float& x : voice) x = SoftClip(x * drive) / std::tanh(drive);
@@ -194,14 +200,7 @@ Signal Announcement(const Signal& speech, float peak) {
   // A gentle leveller: quiet syllables come up, so the line carries over
   // the music without being loud.
   NormalizePeak(voice, 1.0f);
-  const float attack = static_cast<float>(1 - std::exp(-1.0 / (0.01 * kSampleRate)));
-  const float release = static_cast<float>(1 - std::exp(-1.0 / (0.25 * kSampleRate)));
-  float envelope = 0;
-  for (float& x : voice) {
-    const float level = std::fabs(x);
-    envelope += (level > envelope ? attack : release) * (level - envelope);
-    x *= std::min(2.0f, 0.4f / std::max(envelope, 1e-4f));
-  }
+  LevelSyllables(voice, 0.01, 0.25, 0.4f, 2.0f);
   for (float& x : voice) x = SoftClip(x * 1.2f);
   FadeEdges(voice, 0.005, 0.05);
   NormalizePeak(voice, peak);
