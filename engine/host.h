@@ -5,6 +5,7 @@
 // fourth, small test host. No other file of the core talks to the OS.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -76,6 +77,20 @@ class AudioDevice {
   virtual void Write(int index, const int16_t* samples) = 0;
   // Waits for queued buffers as the device needs, then releases it.
   virtual void Close() = 0;
+  // The fatal text for a failed Open that returned `result`. By default the
+  // waveOut wording: "Error in SoundMixerThreadFunction during waweOutOpen:"
+  // and the text of the MMSYSERR_* / WAVERR_* code.
+  virtual std::string OpenFailureText(int result) const;
+
+  // Underruns: the times the device needed a buffer that was not ready and
+  // played silence instead. Any thread may read the count.
+  int64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
+
+ protected:
+  void CountUnderrun() { underruns_.fetch_add(1, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<int64_t> underruns_{0};
 };
 
 // The device the mixer thread plays into.

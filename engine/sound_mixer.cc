@@ -7,6 +7,7 @@
 
 #include "engine/fatal.h"
 #include "engine/host.h"
+#include "engine/log.h"
 
 namespace velkor {
 
@@ -78,6 +79,10 @@ const char* OpenErrorText(int code) {
 
 }  // namespace
 
+std::string AudioDevice::OpenFailureText(int result) const {
+  return std::string("Error in SoundMixerThreadFunction during waweOutOpen:") + OpenErrorText(result);
+}
+
 SoundMixer::SoundMixer() {
   for (uint32_t i = 0; i < pool_.Capacity(); ++i) pool_.GiveBack(new SoundTask());
   playing_.reserve(1024);
@@ -95,7 +100,10 @@ void StartSoundMixer() {
 
 void StopSoundMixer() {
   if (!g_mixer_started.exchange(false)) return;
-  CurrentSoundMixer().quit_.exchange(true);
+  SoundMixer& mixer = CurrentSoundMixer();
+  mixer.quit_.exchange(true);
+  // The mixer thread is not waited for, so the count is the one it last published.
+  *LogStream() << "Sound output underruns: " << mixer.underruns_.load();
 }
 
 void ApplySoundTasks() {
@@ -150,18 +158,20 @@ void MixSoundBuffer(int16_t* out) {
 void RunSoundMixer(AudioDevice& device) {
   SoundMixer& mixer = CurrentSoundMixer();
   const int result = device.Open(AudioFormat{}, kMixBufferCount, kBufferBytes);
-  if (result != 0) FatalError("Error in SoundMixerThreadFunction during waweOutOpen:", OpenErrorText(result));
+  if (result != 0) FatalError(device.OpenFailureText(result).c_str());
   // Each buffer stays untouched from its Write until the device hands it back.
   std::vector<int16_t> buffers(size_t(kMixBufferCount) * kMixSamples);
   int current = 0;
   while (!mixer.quit_.load()) {
     int16_t* buffer = buffers.data() + current * kMixSamples;
     device.WaitUntilDone(current);
+    mixer.underruns_.store(device.Underruns(), std::memory_order_relaxed);
     MixSoundBuffer(buffer);
     device.Write(current, buffer);
     current = (current + 1) % kMixBufferCount;
   }
   device.Close();
+  mixer.underruns_.store(device.Underruns(), std::memory_order_relaxed);
 }
 
 void SoundMixerThreadFunction() {
@@ -184,6 +194,7 @@ void ResetSoundMixer() {
   while (!mixer.playing_.empty()) RemovePlaying(mixer.playing_, mixer.playing_.size() - 1);
   mixer.listener_ = Listener();
   mixer.quit_.store(false);
+  mixer.underruns_.store(0);
 }
 
 }  // namespace velkor

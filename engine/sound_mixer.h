@@ -47,6 +47,9 @@ class SoundMixer {
   SoundMixer& operator=(const SoundMixer&) = delete;
 
   std::atomic<bool> quit_{false};
+  // The device's underrun count, published by the mixer thread before each
+  // buffer and after closing, so shutdown can log it without waiting.
+  std::atomic<int64_t> underruns_{0};
   MpscQueue<SoundTask> queue_{16};
   RecordPool<SoundTask> pool_{1024};
   float master_volume_ = 0.7f;
@@ -60,7 +63,8 @@ class SoundMixer {
 // The process-wide mixer, built before main.
 SoundMixer& CurrentSoundMixer();
 
-// Main thread: start the mixer thread once (detached) / ask it to finish.
+// Main thread: start the mixer thread once (detached) / ask it to finish and
+// log the device's underrun count.
 void StartSoundMixer();
 void StopSoundMixer();
 

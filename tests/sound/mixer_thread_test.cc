@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -188,11 +189,53 @@ TEST_F(MixerThread, CommandsWhileMixing) {
   for (const Sound& sound : sounds) EXPECT_EQ(sound.instance_->play_count_.load(), 0);
 }
 
+// What a device started by the mixer thread did, kept by the test.
+struct DeviceRecord {
+  std::atomic<int64_t> writes{0};
+  std::atomic<bool> destroyed{false};
+};
+
+// Paced like a slow card; the second and fourth buffers come too late.
+class LateDevice : public test::NullAudioDevice {
+ public:
+  explicit LateDevice(DeviceRecord* record) : record_(record) {}
+  ~LateDevice() override { record_->destroyed = true; }
+  void WaitUntilDone(int) override { std::this_thread::sleep_for(std::chrono::microseconds(500)); }
+  void Write(int, const int16_t*) override {
+    const int64_t write = ++record_->writes;
+    if (write == 2 || write == 4) CountUnderrun();
+  }
+  DeviceRecord* record_;
+};
+
+TEST_F(MixerThread, StopLogsTheDevicesUnderruns) {
+  DeviceRecord record;
+  test::SetAudioDeviceFactory([&record] { return std::make_unique<LateDevice>(&record); });
+  StartSoundMixer();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  // The count of the fourth write is published before the sixth.
+  while (record.writes < 6 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto lines = test::LoggedLines([] { StopSoundMixer(); });
+  EXPECT_EQ(lines, std::vector<std::string>{"Sound output underruns: 2"});
+  while (!record.destroyed && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(record.destroyed);
+  // A second stop neither stops nor logs again.
+  EXPECT_TRUE(test::LoggedLines([] { StopSoundMixer(); }).empty());
+}
+
 class FailingDevice : public test::NullAudioDevice {
  public:
-  explicit FailingDevice(int code) : code_(code) {}
+  explicit FailingDevice(int code, std::string text = "") : code_(code), text_(std::move(text)) {}
   int Open(const AudioFormat&, int, int) override { return code_; }
+  std::string OpenFailureText(int result) const override {
+    return text_.empty() ? AudioDevice::OpenFailureText(result) : text_;
+  }
   int code_;
+  std::string text_;
 };
 
 TEST(MixerThreadDeathTest, DeviceOpenFailures) {
@@ -220,6 +263,17 @@ TEST(MixerThreadDeathTest, DeviceOpenFailures) {
         ::testing::ExitedWithCode(1),
         test::Literal(std::string("Error in SoundMixerThreadFunction during waweOutOpen:") + c.text));
   }
+}
+
+TEST(MixerThreadDeathTest, DeviceTellsItsOwnOpenFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        test::SetAudioDeviceFactory(
+            [] { return std::make_unique<FailingDevice>(6, "Can't open the sound output: no card."); });
+        SoundMixerThreadFunction();
+      },
+      ::testing::ExitedWithCode(1), test::Literal("Velkor Engine: Can't open the sound output: no card."));
 }
 
 }  // namespace

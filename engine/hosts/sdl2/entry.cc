@@ -26,6 +26,7 @@ std::atomic<int32_t> g_stored_window_width{0};
 std::atomic<int32_t> g_stored_window_height{0};
 std::atomic<bool> g_sdl_video_ready{false};
 std::atomic<bool> g_sdl_audio_ready{false};
+std::string g_sdl_audio_init_error;
 
 namespace {
 
@@ -35,20 +36,26 @@ struct EngineThreadParams {
   int32_t screen_height = 0;
 };
 
-void LogSdlError(const char* operation) {
-  *LogStream() << "Error in " << operation << ": " << SDL_GetError();
+// What to check when the window or its OpenGL surface can't be made.
+constexpr const char* kCheckDisplay =
+    "Check that DISPLAY names a running X server (or WAYLAND_DISPLAY a Wayland compositor) that this user "
+    "may use, or choose another video driver with SDL_VIDEODRIVER.";
+constexpr const char* kCheckOpenGl =
+    "Check that the graphics driver offers OpenGL on this display (glxinfo -B names a renderer); "
+    "LIBGL_ALWAYS_SOFTWARE=1 draws without the graphics card.";
+
+// A failure told in the player's terms: what failed, SDL's reason, what to check.
+[[noreturn]] void SdlFatal(const char* what, const char* check) {
+  const std::string text = std::string(what) + " (SDL: " + SDL_GetError() + "). " + check;
+  FatalError(text.c_str());
 }
 
 [[noreturn]] void EngineThreadFunction(EngineThreadParams params) {
   SDL_GLContext context = SDL_GL_CreateContext(params.window);
-  if (context == nullptr) {
-    LogSdlError("SDL_GL_CreateContext");
-    FatalError("Can't create the GL Context. Code: WIN04.");
-  }
+  if (context == nullptr) SdlFatal("Can't create the OpenGL context of the game window", kCheckOpenGl);
   // Current on this thread for the life of the process; never released.
   if (SDL_GL_MakeCurrent(params.window, context) != 0) {
-    LogSdlError("SDL_GL_MakeCurrent");
-    FatalError("Can't make the GL Context current. Code: WIN05.");
+    SdlFatal("Can't make the OpenGL context of the game window current", kCheckOpenGl);
   }
   LoadGlFunctions();
   InitEngine(CurrentEngine(), params.screen_width, params.screen_height);
@@ -162,20 +169,20 @@ int main(int argc, char** argv) {
   using namespace velkor;
   StartLogger();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    LogSdlError("SDL_Init");
-    FatalError("Can't create the Main Window! Code: WIN07.");
+    SdlFatal("Can't open the game window: SDL's video did not start", kCheckDisplay);
   }
   g_sdl_video_ready = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     g_sdl_audio_ready = true;
   } else {
-    LogSdlError("SDL_InitSubSystem(SDL_INIT_AUDIO)");
+    // Fatal only when the mixer opens the device, which tells it in full.
+    g_sdl_audio_init_error = SDL_GetError();
+    *LogStream() << "SDL's audio did not start: " << g_sdl_audio_init_error;
   }
 
   SDL_DisplayMode display{};
   if (SDL_GetDesktopDisplayMode(0, &display) != 0) {
-    LogSdlError("SDL_GetDesktopDisplayMode");
-    FatalError("Can't create the Main Window! Code: WIN07.");
+    SdlFatal("Can't open the game window: SDL could not read the size of the screen", kCheckDisplay);
   }
   const int32_t screen_width = display.w;
   const int32_t screen_height = display.h;
@@ -191,10 +198,7 @@ int main(int argc, char** argv) {
   g_sdl_window = SDL_CreateWindow(
       "Velkor Engine", 0, 0, screen_width, screen_height,
       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_SHOWN);
-  if (g_sdl_window == nullptr) {
-    LogSdlError("SDL_CreateWindow");
-    FatalError("Can't create the Main Window! Code: WIN07.");
-  }
+  if (g_sdl_window == nullptr) SdlFatal("Can't open the game window with an OpenGL surface", kCheckOpenGl);
 
   StoreArguments(CurrentEngine(), argc, argv);
   StartSoundMixer();

@@ -1,10 +1,11 @@
-// The SDL host's window state shared by its files.
+// The SDL host's window and audio state shared by its files.
 #pragma once
 
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 namespace velkor {
 
@@ -16,7 +17,9 @@ extern std::atomic<int32_t> g_stored_window_width;
 extern std::atomic<int32_t> g_stored_window_height;
 // Whether SDL's video subsystem came up (the fatal path may show a box).
 extern std::atomic<bool> g_sdl_video_ready;
-// Whether SDL's audio subsystem came up (the audio device may open).
+// Whether SDL's audio subsystem came up (the audio device may open), and
+// SDL's reason when it did not; both set before the mixer thread starts.
 extern std::atomic<bool> g_sdl_audio_ready;
+extern std::string g_sdl_audio_init_error;
 
 }  // namespace velkor

@@ -1,5 +1,6 @@
 // The mixer's output on Windows: waveOut with an event callback and a ring of
-// prepared buffers.
+// prepared buffers. A write that finds none of the other buffers still queued
+// comes after the device ran dry: an underrun.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -37,6 +38,7 @@ class WaveOutDevice final : public AudioDevice {
     if (result != MMSYSERR_NOERROR) return static_cast<int>(result);
 
     buffer_bytes_ = buffer_bytes;
+    written_.assign(buffer_count, false);
     storage_.assign(static_cast<size_t>(buffer_count) * buffer_bytes, 0);
     headers_.assign(buffer_count, WAVEHDR{});
     for (int i = 0; i < buffer_count; ++i) {
@@ -56,10 +58,14 @@ class WaveOutDevice final : public AudioDevice {
     const volatile DWORD& flags = headers_[index].dwFlags;
     while ((flags & WHDR_DONE) == 0) WaitForSingleObject(event_, INFINITE);
     headers_[index].dwFlags &= ~static_cast<DWORD>(WHDR_DONE);
+    written_[index] = false;
   }
 
   void Write(int index, const int16_t* samples) override {
+    if (started_ && !AnyOtherQueued(index)) CountUnderrun();
+    started_ = true;
     std::memcpy(headers_[index].lpData, samples, static_cast<size_t>(buffer_bytes_));
+    written_[index] = true;
     waveOutWrite(wave_out_, &headers_[index], sizeof(WAVEHDR));
   }
 
@@ -81,6 +87,17 @@ class WaveOutDevice final : public AudioDevice {
   int buffer_bytes_ = 0;
   std::vector<uint8_t> storage_;
   std::vector<WAVEHDR> headers_;
+  std::vector<bool> written_;  // handed to the device and not yet waited for
+  bool started_ = false;
+
+  // Whether the device still holds a buffer other than `index` to play.
+  bool AnyOtherQueued(int index) const {
+    for (size_t i = 0; i < headers_.size(); ++i) {
+      const volatile DWORD& flags = headers_[i].dwFlags;
+      if (static_cast<int>(i) != index && written_[i] && (flags & WHDR_DONE) == 0) return true;
+    }
+    return false;
+  }
 };
 
 }  // namespace
