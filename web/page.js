@@ -352,7 +352,7 @@ const velkorPage = (() => {
       else if (r < 24 && g < 24 && b < 24) black++;
     }
     const count = data.length / 4;
-    return { white: white / count, red: red / count, black: black / count, width: canvas.width, height: canvas.height };
+    return { white: white / count, black: black / count, redPixels: red, width: canvas.width, height: canvas.height };
   }
 
   function frameStats() {

@@ -1,0 +1,297 @@
+#!/usr/bin/env node
+// Plays NEVRIN 3D in Debian's chromium, headless, through the DevTools
+// protocol: loads the page from the local server, plays a short game with the
+// keyboard (title, intro, walk, turn, shoot, Esc, death screen, Enter), reads
+// the canvas on the title and death screens, takes the sound the worklet
+// played and checks the music, the intro voice, the footsteps and the change
+// between the ears while turning, and that the page logged no error.
+//   node web/test/browser_test.mjs [--site FOLDER] [--out FOLDER] [--seconds N]
+// Ends with "N passed, N failed"; exit code 0 only when all passed.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { chromium } from 'playwright-core';
+
+import { startServer } from '../server.mjs';
+import { balance, countBursts, levels, splitStereo } from './sound_checks.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const repository = path.resolve(here, '..', '..');
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
+}
+
+const siteDir = path.resolve(option('--site', path.join(repository, 'build', 'web', 'site')));
+const outDir = path.resolve(option('--out', path.join(repository, 'build', 'web', 'browser_test')));
+const budgetSeconds = Number(option('--seconds', '480'));
+const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const rate = 44100;
+
+const startedAt = Date.now();
+const deadline = startedAt + budgetSeconds * 1000;
+const results = [];
+
+function check(name, ok, detail) {
+  results.push({ name, ok: Boolean(ok), detail });
+  console.log(`${ok ? 'PASS' : 'FAIL'}: ${name}${detail ? ` (${detail})` : ''}`);
+}
+
+function secondsLeft() {
+  return Math.max(0, (deadline - Date.now()) / 1000);
+}
+
+// Polls `probe` until it gives a truthy value or `seconds` (bounded by the
+// whole budget) run out; returns the last value.
+async function waitFor(page, probe, seconds, pollMs = 250) {
+  const until = Math.min(deadline, Date.now() + seconds * 1000);
+  let value;
+  do {
+    value = await probe();
+    if (value) return value;
+    await page.waitForTimeout(pollMs);
+  } while (Date.now() < until);
+  return value;
+}
+
+function decodeAudio(base64) {
+  const bytes = Buffer.from(base64, 'base64');
+  return new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length >> 1);
+}
+
+function writeWav(file, interleaved) {
+  const data = Buffer.from(interleaved.buffer, interleaved.byteOffset, interleaved.byteLength);
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0);
+  header.writeUInt32LE(36 + data.length, 4);
+  header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(1, 20);
+  header.writeUInt16LE(2, 22);
+  header.writeUInt32LE(rate, 24);
+  header.writeUInt32LE(rate * 4, 28);
+  header.writeUInt16LE(4, 32);
+  header.writeUInt16LE(16, 34);
+  header.writeUInt32LE(data.length, 40);
+  fs.writeFileSync(file, Buffer.concat([header, data]));
+}
+
+// Screens by their pixels, in the game's 1920 x 1080 coordinates (y down).
+const screens = {
+  title: (r) => r.titleText.white > 0.03 && r.headphones.white > 0.05,
+  intro: (r) => r.storyText.white > 0.01 && r.headphones.white < 0.01,
+  black: (r) => r.whole.black > 0.99,
+  death: (r) => r.whole.white > 0.3 && r.whole.redPixels > 0,
+};
+
+async function readScreen(page) {
+  return page.evaluate(() => ({
+    whole: velkorPage.canvasRegion(0, 0, 1920, 1080),
+    titleText: velkorPage.canvasRegion(90, 50, 330, 110),
+    headphones: velkorPage.canvasRegion(760, 380, 1160, 700),
+    storyText: velkorPage.canvasRegion(90, 60, 1800, 420),
+  }));
+}
+
+// Whether the screen showed within `seconds`; `lastScreen` keeps the last
+// reading for the failure's detail.
+let lastScreen = null;
+async function waitForScreen(page, name, seconds) {
+  const shown = await waitFor(page, async () => screens[name]((lastScreen = await readScreen(page))), seconds, 200);
+  return Boolean(shown);
+}
+
+function describeScreen() {
+  if (!lastScreen) return '';
+  return Object.entries(lastScreen)
+    .map(([box, r]) => `${box}: white ${r.white.toFixed(3)} black ${r.black.toFixed(3)} red ${r.redPixels}`)
+    .join(', ');
+}
+
+async function savePng(page, name) {
+  const url = await page.evaluate(() => velkorPage.canvasPng());
+  fs.writeFileSync(path.join(outDir, `${name}.png`), Buffer.from(url.split(',')[1], 'base64'));
+}
+
+// The worklet's frame counter now: the start of what a key press affects.
+async function audioFrame(page) {
+  const stats = await page.evaluate(() => velkorPage.soundStats());
+  return stats.worklet ? stats.worklet.framesNow : 0;
+}
+
+async function audioWindow(page, from, to) {
+  return splitStereo(decodeAudio(await page.evaluate(([a, b]) => velkorPage.audioSlice(a, b), [from, to])));
+}
+
+async function hold(page, key, seconds) {
+  await page.keyboard.down(key);
+  await page.waitForTimeout(seconds * 1000);
+  await page.keyboard.up(key);
+}
+
+async function run() {
+  fs.rmSync(outDir, { recursive: true, force: true });
+  fs.mkdirSync(outDir, { recursive: true });
+  const server = await startServer({ root: siteDir, port: 0 });
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nevrin3d-chromium-'));
+  const browser = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: { width: 1280, height: 800 },
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-quic',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--disable-sync',
+      // WebGL on the CPU: there is no GPU here.
+      '--enable-unsafe-swiftshader',
+    ],
+  });
+  const consoleLines = [];
+  const errors = [];
+  try {
+    const page = browser.pages()[0] || (await browser.newPage());
+    page.on('console', (message) => {
+      consoleLines.push(`${message.type()}: ${message.text()}`);
+      if (message.type() === 'error') errors.push(message.text());
+    });
+    page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
+    page.on('response', (response) => {
+      if (response.status() >= 400) errors.push(`HTTP ${response.status()} for ${response.url()}`);
+    });
+
+    // ---- Load: data with progress, then the title screen ----
+    const loadStart = Date.now();
+    await page.goto(`${server.url}?test`);
+    const isolated = await page.evaluate(() => crossOriginIsolated);
+    check('the page is cross-origin isolated (shared memory)', isolated);
+    const askedForKey = await waitFor(
+      page,
+      async () => (await page.textContent('#status')).includes('Нажмите любую клавишу'),
+      240,
+    );
+    check('the data loaded and the page asks for a key to turn the sound on', askedForKey,
+      await page.textContent('#status'));
+    const titleShown = await waitForScreen(page, 'title', Math.min(240, secondsLeft()));
+    const loadSeconds = (Date.now() - loadStart) / 1000;
+    check('the title screen is drawn on the canvas', titleShown,
+      titleShown ? `${loadSeconds.toFixed(1)} s from page load` : describeScreen());
+    if (titleShown) await savePng(page, 'title');
+    if (!titleShown) return;
+
+    // ---- First key: the page's, it turns the sound on ----
+    await page.keyboard.press('Space');
+    const running = await waitFor(page, async () => {
+      const stats = await page.evaluate(() => velkorPage.soundStats());
+      return stats.state === 'running' && stats.worklet && stats.worklet.framesOut > rate / 2;
+    }, 60);
+    check('the first key turns the sound on', running, (await page.textContent('#status')).trim());
+    const stillTitle = await waitForScreen(page, 'title', 2);
+    check('the first key is not passed to the game (the title stays)', stillTitle);
+
+    const titleFrom = await audioFrame(page);
+    await page.waitForTimeout(3000);
+    const titleSound = levels(await audioWindow(page, titleFrom, await audioFrame(page)));
+    check('music plays on the title screen (stereo, not silent)', titleSound.mid > -40 && titleSound.side > titleSound.mid - 25,
+      `mid ${titleSound.mid.toFixed(1)} dB, side ${titleSound.side.toFixed(1)} dB`);
+
+    // ---- Intro: the voice ----
+    await page.keyboard.press('Enter');
+    const introShown = await waitForScreen(page, 'intro', 30);
+    check('Enter leaves the title for the intro screen', introShown);
+    const introFrom = (await audioFrame(page)) + rate;
+    await page.waitForTimeout(5000);
+    const introSound = levels(await audioWindow(page, introFrom, await audioFrame(page)));
+    check('the intro voice speaks (loud, the same in both ears)', introSound.mid > -40 && introSound.side < introSound.mid - 12,
+      `mid ${introSound.mid.toFixed(1)} dB, side ${introSound.side.toFixed(1)} dB`);
+
+    // ---- Play: the screen goes black; wait for the first story voice to end ----
+    await page.keyboard.press('Enter');
+    const black = await waitForScreen(page, 'black', 30);
+    check('Enter starts the game and the screen goes black', black);
+    const quietFrom = await waitFor(page, async () => {
+      const now = await audioFrame(page);
+      const recent = await audioWindow(page, now - rate, now);
+      return countBursts(recent, rate).floor < -50 ? now : 0;
+    }, 40, 500);
+
+    // ---- Walk: footsteps ----
+    const standFrom = await audioFrame(page);
+    await page.waitForTimeout(2000);
+    const standing = countBursts(await audioWindow(page, standFrom, await audioFrame(page)), rate);
+    const walkFrom = (await audioFrame(page)) + rate / 4;
+    await hold(page, 'ArrowUp', 3);
+    const walking = countBursts(await audioWindow(page, walkFrom, await audioFrame(page)), rate);
+    check('walking is heard as footsteps', walking.bursts >= 3 && walking.bursts > standing.bursts + 1,
+      `${walking.bursts} bursts walking 3 s, ${standing.bursts} standing 2 s${quietFrom ? '' : ', the story voice had not ended'}`);
+
+    // ---- Turn on the spot: the ears trade places ----
+    await page.waitForTimeout(500);
+    const turnFrom = await audioFrame(page);
+    await hold(page, 'ArrowRight', 4);
+    const turnTo = await audioFrame(page);
+    const turning = await audioWindow(page, turnFrom, turnTo);
+    const balances = [];
+    const step = Math.round(rate / 4);
+    for (let at = 0; at + step <= turning.left.length; at += step) {
+      balances.push(balance({ left: turning.left.subarray(at, at + step), right: turning.right.subarray(at, at + step) }));
+    }
+    const most = Math.max(...balances);
+    const least = Math.min(...balances);
+    check('turning moves the sound between the ears', most - least >= 6 && most > 0 && least < 0,
+      `left minus right from ${least.toFixed(1)} to ${most.toFixed(1)} dB over ${balances.length} quarter seconds`);
+
+    // ---- Shoot ----
+    const shotFrom = await audioFrame(page);
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(1500);
+    const shot = countBursts(await audioWindow(page, shotFrom, await audioFrame(page)), rate);
+    check('the shot is heard', shot.bursts >= 1, `${shot.bursts} bursts`);
+
+    // ---- Esc: the death screen, then Enter back to the title ----
+    await page.keyboard.press('Escape');
+    const death = await waitForScreen(page, 'death', 30);
+    check('Esc takes the helmet off: the death screen shows the plan with red traces', death, death ? '' : describeScreen());
+    if (death) await savePng(page, 'death');
+    await page.keyboard.press('Enter');
+    check('Enter on the death screen goes back to the title', await waitForScreen(page, 'title', 30));
+
+    // ---- What the run leaves behind ----
+    const stats = await page.evaluate(() => ({ sound: velkorPage.soundStats(), frames: velkorPage.frameStats() }));
+    const played = stats.sound.worklet;
+    console.log(
+      `frames presented ${stats.frames.frames}, shown ${stats.frames.framesShown}, engine thread awake ` +
+        `${((stats.frames.engineBusySeconds / Math.max(1, stats.frames.frames)) * 1000).toFixed(1)} ms a frame; ` +
+        `sound ${(played.framesOut / rate).toFixed(1)} s played, ${played.underruns} underruns ` +
+        `(${played.silentFrames} frames of silence), ring held ${((played.averageQueuedFrames / rate) * 1000).toFixed(1)} ms ` +
+        `on average, base latency ${stats.sound.baseLatency} s, output latency ${stats.sound.outputLatency} s`,
+    );
+    writeWav(path.join(outDir, 'sound.wav'), decodeAudio(await page.evaluate((to) => velkorPage.audioSlice(0, to), played.framesOut)));
+    const log = await page.evaluate(() => velkorPage.logText());
+    fs.writeFileSync(path.join(outDir, 'log.txt'), log);
+    check('log.txt reached the console', consoleLines.some((line) => line.includes('[log.txt] Starting the engine.')));
+    check('log.txt has no error line', !/Error/.test(log), log.split('\n').filter((line) => /Error/.test(line)).join(' | '));
+  } finally {
+    check('the page logged no error to its console', errors.length === 0, errors.slice(0, 5).join(' | '));
+    fs.writeFileSync(path.join(outDir, 'console.txt'), `${consoleLines.join('\n')}\n`);
+    await browser.close();
+    await server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+}
+
+try {
+  await run();
+} catch (error) {
+  check('the test ran to its end', false, error.stack || String(error));
+}
+const failed = results.filter((result) => !result.ok).length;
+console.log(`browser test: ${((Date.now() - startedAt) / 1000).toFixed(0)} s, artifacts in ${outDir}`);
+console.log(`${results.length - failed} passed, ${failed} failed`);
+process.exit(failed === 0 && results.length > 0 ? 0 : 1);
