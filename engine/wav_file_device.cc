@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
+#include "engine/file_io.h"
 #include "engine/log.h"
 #include "engine/sound_mixer.h"
 
@@ -30,7 +32,10 @@ void PutU32(uint8_t* p, uint32_t v) {
 
 bool WavWriter::Open(const std::string& file_name, int channels, int frames_per_second) {
   Close();
+  file_name_ = file_name;
+  write_error_.clear();
   file_ = std::fopen(file_name.c_str(), "wb");
+  NoteFailure(!file_);
   if (!file_) {
     *LogStream() << "Error in WavWriter::Open. Can't create the file, file_name: " << file_name;
     return false;
@@ -59,14 +64,20 @@ void WavWriter::WriteHeader() {
   PutU16(header + 34, 16);
   std::memcpy(header + 36, "data", 4);
   PutU32(header + 40, uint32_t(data_bytes));
-  std::fseek(file_, 0, SEEK_SET);
-  std::fwrite(header, 1, kHeaderBytes, file_);
-  std::fseek(file_, 0, SEEK_END);
+  NoteFailure(std::fseek(file_, 0, SEEK_SET) != 0);
+  NoteFailure(std::fwrite(header, 1, kHeaderBytes, file_) != kHeaderBytes);
+  NoteFailure(std::fseek(file_, 0, SEEK_END) != 0);
+}
+
+void WavWriter::NoteFailure(bool failed) {
+  if (!failed || !write_error_.empty()) return;
+  write_error_ = SystemErrorText(errno);
+  if (write_error_.empty()) write_error_ = "the system gave no reason";
 }
 
 void WavWriter::Append(const int16_t* samples, int64_t frames) {
   if (!file_ || frames <= 0) return;
-  std::fwrite(samples, sizeof(int16_t) * channels_, size_t(frames), file_);
+  NoteFailure(std::fwrite(samples, sizeof(int16_t) * channels_, size_t(frames), file_) != size_t(frames));
   frames_written_ += frames;
   frames_since_flush_ += frames;
   if (frames_since_flush_ * 5 >= frames_per_second_) Flush();
@@ -75,14 +86,14 @@ void WavWriter::Append(const int16_t* samples, int64_t frames) {
 void WavWriter::Flush() {
   if (!file_) return;
   WriteHeader();
-  std::fflush(file_);
+  NoteFailure(std::fflush(file_) != 0);
   frames_since_flush_ = 0;
 }
 
 void WavWriter::Close() {
   if (!file_) return;
   WriteHeader();
-  std::fclose(file_);
+  NoteFailure(std::fclose(file_) != 0);
   file_ = nullptr;
 }
 

@@ -28,11 +28,19 @@ class WavWriter {
   void Close();
   bool IsOpen() const { return file_ != nullptr; }
   int64_t FramesWritten() const { return frames_written_; }
+  // The system's reason for the first open, write, seek, flush or close that
+  // failed since Open (a full disk, say); empty while every one succeeded.
+  // After a failed write the file holds less than its header may claim.
+  const std::string& WriteError() const { return write_error_; }
+  const std::string& FileName() const { return file_name_; }
 
  private:
   void WriteHeader();
+  void NoteFailure(bool failed);
 
   std::FILE* file_ = nullptr;
+  std::string file_name_;
+  std::string write_error_;
   int channels_ = 2;
   int frames_per_second_ = 44100;
   int64_t frames_written_ = 0;

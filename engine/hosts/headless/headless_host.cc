@@ -37,6 +37,7 @@ struct HeadlessState {
   std::vector<int16_t> frame_samples;
   HeadlessAudio audio;
   bool finished = false;
+  std::string output_problem;  // what Finish found wrong with the output files
 };
 
 HeadlessState& State() {
@@ -59,8 +60,9 @@ void SaveFrame(int64_t frame) {
   char number[32];
   std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(frame));
   const std::string name = options.png_prefix + number + ".png";
-  if (!WriteBackbufferPng(CurrentEngine()->backbuffer_, name.c_str())) {
-    *LogStream() << "Error in the headless host. Can't write the frame, file_name: " << name;
+  std::string reason;
+  if (!WriteBackbufferPng(CurrentEngine()->backbuffer_, name.c_str(), reason)) {
+    FatalError(("Error in the headless host. Can't write the frame, file_name: " + name + ": " + reason).c_str());
   }
 }
 
@@ -69,7 +71,25 @@ void Finish() {
   HeadlessState& state = State();
   if (state.finished) return;
   state.finished = true;
-  state.audio.Finish();
+  state.output_problem = state.audio.Finish();
+}
+
+// A run whose output files are not whole does not end with 0.
+int ExitCodeAfterFinish(int code) {
+  Finish();
+  const std::string& problem = State().output_problem;
+  if (code != 0 || problem.empty()) return code;
+  std::cerr << "Velkor Engine: " << problem << "\n";
+  return 1;
+}
+
+// For a frame callback that ends the run with exit().
+void FinishAtExit() {
+  const int code = ExitCodeAfterFinish(0);
+  if (code != 0) {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
 }
 
 }  // namespace
@@ -92,13 +112,13 @@ void RunHeadless(const Options& options) {
     }
     for (const ScriptEvent& e : events) state.script.emplace(e.frame, e.event);
   }
-  if (!state.audio.Open(options.wav_path, options.trace_path)) {
-    std::cerr << "Can't open the audio or trace output\n";
+  if (!state.audio.Open(options.wav_path, options.trace_path, error)) {
+    std::cerr << error << "\n";
     std::exit(2);
   }
   // A frame callback may end the run with exit(); the files are completed
   // on that way out too.
-  std::atexit(Finish);
+  std::atexit(FinishAtExit);
 
   StartLogger();
   Engine* engine = CurrentEngine();
@@ -149,7 +169,7 @@ void HostSleep(double seconds) {
 void HostShowFatalMessage(const char* text) { std::cerr << "Velkor Engine: " << text << "\n"; }
 
 [[noreturn]] void HostExitProcess(int code) {
-  headless::Finish();
+  code = headless::ExitCodeAfterFinish(code);
   std::fflush(nullptr);
   std::_Exit(code);
 }

@@ -81,8 +81,10 @@ bool ParseArguments(int argc, char** argv, Options& options, std::string& error)
 
 // Runs the game (engine start-up in the order of the real hosts, then
 // GameMain). Never returns: the process ends at the frame limit (code 0),
-// through the fatal path (code 1), or with code 2 when the options or the
-// input script are wrong.
+// through the fatal path or when an output file could not be written whole
+// (code 1, with a message naming the file and the system's reason), or with
+// code 2 when the options or the input script are wrong or an output file
+// cannot be created.
 [[noreturn]] void RunHeadless(const Options& options);
 
 // The process entry's work: parses the command line into Options.

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <string>
+
 #include "engine/sprite.h"
 
 namespace velkor::headless {
 
-// Writes the sprite as an RGB PNG, top row first; false on failure.
-bool WriteBackbufferPng(const Sprite& sprite, const char* file_name);
+// Writes the sprite as an RGB PNG, top row first. False on failure, with the
+// system's reason (a full disk, a missing folder) in `reason`.
+bool WriteBackbufferPng(const Sprite& sprite, const char* file_name, std::string& reason);
 
 }  // namespace velkor::headless
