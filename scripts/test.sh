@@ -35,6 +35,11 @@ if [ -n "$game_exe" ] && [ -d build/linux/data ]; then
   for packed in data/ruvar.bor data/screens.bor; do
     grep -qx "$packed" <<<"$zip_listing" || { echo "$packed missing from the zip"; exit 1; }
   done
+
+  step "Windows game from the zip under wine: a scripted game"
+  timeout 900 tests/hosts/run_wine_game.sh build/windows/nevrin3d-win64.zip \
+    build/linux/tests/hosts/velkor_x11_probe build/linux/tests/hosts/velkor_capture_check \
+    build/windows/wine_game build/windows/wineprefix
 fi
 
 step "Address and undefined-behaviour sanitizers"

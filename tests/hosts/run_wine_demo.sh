@@ -13,21 +13,11 @@ game=${5:+$(realpath "$5")}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=host_run_lib.sh
 source "$here/host_run_lib.sh"
-
-wine_loader=$(command -v wine64 || true)
-[ -n "$wine_loader" ] || wine_loader=/usr/lib/wine/wine64
-[ -x "$wine_loader" ] || wine_loader=$(command -v wine || true)
-wineserver=$(command -v wineserver || true)
-[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
-[ -x "$wine_loader" ] || fail "wine is not installed"
+# shellcheck source=wine_lib.sh
+source "$here/wine_lib.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
-export WINEPREFIX="$prefix"
-export WINEARCH=win64
-export WINEDEBUG=-all
-# No Mono or Gecko install dialogs when the prefix is made.
-export WINEDLLOVERRIDES="mscoree,mshtml="
 
 # waveOut goes through wine's ALSA driver to ALSA's default device, here a
 # file: what the game plays lands in $work/audio.raw (raw 16-bit stereo).
@@ -46,21 +36,14 @@ windows_gone() { [ -z "$(windows_named "Velkor Engine")" ]; }
 
 cleanup() {
   stop_app
-  # Ends the wineserver of our own prefix and every process it runs.
-  "$wineserver" -k >/dev/null 2>&1
+  stop_wine
   stop_xvfb
 }
 trap cleanup EXIT
 trap "exit 124" TERM INT HUP
 
 start_xvfb
-
-if [ ! -f "$prefix/system.reg" ]; then
-  note "making the wine prefix $prefix (the first time takes a while)"
-  mkdir -p "$prefix"
-  timeout 300 "$wine_loader" wineboot --init >"$work/wineboot.out" 2>&1 || fail "wineboot failed"
-  timeout 120 "$wineserver" -w
-fi
+make_wine_prefix
 
 cp "$demo" "$work/velkor_host_demo.exe"
 

@@ -4,6 +4,7 @@
 //   x11_probe pixels WINDOW FX FY ...  prints "R G B" of the window's pixel at
 //                                      each fraction (FX, FY) of its size, y down
 //   x11_probe size WINDOW              prints "WIDTH HEIGHT"
+//   x11_probe save WINDOW FILE         writes the window's picture as an RGB PNG
 //   x11_probe list TITLE               prints the ids of the top-level windows
 //                                      titled TITLE, oldest first (WM_NAME or
 //                                      _NET_WM_NAME, whatever their encoding)
@@ -12,9 +13,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
 
 namespace {
 
@@ -66,40 +72,71 @@ int List(Display* display, const char* title) {
   return 0;
 }
 
-int Pixels(Display* display, Window window, int count, char** fractions) {
+struct Rgb {
+  unsigned long r, g, b;
+};
+
+// One pixel of an image in 8-bit channels, whatever the visual's masks.
+Rgb PixelAt(XImage* image, int x, int y) {
+  const unsigned long pixel = XGetPixel(image, x, y);
+  const auto channel = [pixel](unsigned long mask) {
+    if (mask == 0) return 0ul;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const unsigned long value = (pixel & mask) >> shift;
+    const unsigned long max = mask >> shift;
+    return value * 255 / max;
+  };
+  return {channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
+}
+
+XImage* WholeWindow(Display* display, Window window) {
   XWindowAttributes attributes{};
-  if (!XGetWindowAttributes(display, window, &attributes)) return 1;
-  XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes,
-                            ZPixmap);
+  if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
+  return XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+}
+
+int Pixels(Display* display, Window window, int count, char** fractions) {
+  XImage* image = WholeWindow(display, window);
   if (image == nullptr) return 1;
   for (int i = 0; i + 1 < count; i += 2) {
-    int x = static_cast<int>(std::atof(fractions[i]) * attributes.width);
-    int y = static_cast<int>(std::atof(fractions[i + 1]) * attributes.height);
-    if (x >= attributes.width) x = attributes.width - 1;
-    if (y >= attributes.height) y = attributes.height - 1;
+    int x = static_cast<int>(std::atof(fractions[i]) * image->width);
+    int y = static_cast<int>(std::atof(fractions[i + 1]) * image->height);
+    if (x >= image->width) x = image->width - 1;
+    if (y >= image->height) y = image->height - 1;
     if (x < 0) x = 0;
     if (y < 0) y = 0;
-    const unsigned long pixel = XGetPixel(image, x, y);
-    const auto channel = [pixel](unsigned long mask) {
-      if (mask == 0) return 0ul;
-      int shift = 0;
-      while (((mask >> shift) & 1) == 0) ++shift;
-      const unsigned long value = (pixel & mask) >> shift;
-      const unsigned long max = mask >> shift;
-      return value * 255 / max;
-    };
-    std::printf("%lu %lu %lu\n", channel(image->red_mask), channel(image->green_mask),
-                channel(image->blue_mask));
+    const Rgb rgb = PixelAt(image, x, y);
+    std::printf("%lu %lu %lu\n", rgb.r, rgb.g, rgb.b);
   }
   XDestroyImage(image);
   return 0;
+}
+
+int Save(Display* display, Window window, const char* file_name) {
+  XImage* image = WholeWindow(display, window);
+  if (image == nullptr) return 1;
+  std::vector<uint8_t> rgb(static_cast<size_t>(image->width) * image->height * 3);
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      const Rgb pixel = PixelAt(image, x, y);
+      uint8_t* to = rgb.data() + (static_cast<size_t>(y) * image->width + x) * 3;
+      to[0] = static_cast<uint8_t>(pixel.r);
+      to[1] = static_cast<uint8_t>(pixel.g);
+      to[2] = static_cast<uint8_t>(pixel.b);
+    }
+  }
+  const int written = stbi_write_png(file_name, image->width, image->height, 3, rgb.data(), image->width * 3);
+  XDestroyImage(image);
+  if (written == 0) std::fprintf(stderr, "x11_probe: cannot write %s\n", file_name);
+  return written != 0 ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: x11_probe close|pixels|size WINDOW [FX FY ...] | list TITLE\n");
+    std::fprintf(stderr, "usage: x11_probe close|pixels|size|save WINDOW [FX FY ... | FILE] | list TITLE\n");
     return 1;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -116,6 +153,8 @@ int main(int argc, char** argv) {
     result = Close(display, window);
   } else if (std::strcmp(argv[1], "pixels") == 0) {
     result = Pixels(display, window, argc - 3, argv + 3);
+  } else if (std::strcmp(argv[1], "save") == 0 && argc == 4) {
+    result = Save(display, window, argv[3]);
   } else if (std::strcmp(argv[1], "size") == 0) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes)) {
