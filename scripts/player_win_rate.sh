@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Plays a range of seeds with the ear-only player, in parallel processes, and
+# sorts the games by how they ended, from each game's sound-command trace:
+#   scripts/player_win_rate.sh FIRST LAST [JOBS]
+# Needs a linux build with its data (cmake --preset linux && cmake --build
+# --preset linux). Prints wins with their game time, losses by cause (ambush,
+# first body not found, caught in state 6, time bound, other) and the seeds
+# of each class. Traces and journals stay in build/linux/win_rate/.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+first="${1:?usage: player_win_rate.sh FIRST LAST [JOBS]}"
+last="${2:?usage: player_win_rate.sh FIRST LAST [JOBS]}"
+jobs="${3:-$(nproc)}"
+build="${BUILD_DIR:-$root/build/linux}"
+runner="$build/tests/player/test_player_win"
+[ -x "$runner" ] || { echo "player_win_rate: $runner is missing; build the linux preset first" >&2; exit 1; }
+[ -f "$build/data/ruvar.bor" ] || { echo "player_win_rate: $build/data/ruvar.bor is missing; build the game data first" >&2; exit 1; }
+out="$build/win_rate"
+mkdir -p "$out"
+
+play_one() {
+  local seed="$1"
+  # The test writes player_seed_<seed>.trace and .journal into its binary dir.
+  PLAYER_SEED="$seed" VELKOR_BINARY_DIR="$build" "$runner" --gtest_also_run_disabled_tests \
+    --gtest_filter='*FromEnvironment' > "$out/seed_$seed.log" 2>&1 || true
+  mv -f "$build/player_seed_$seed.trace" "$out/seed_$seed.trace" 2>/dev/null || true
+  mv -f "$build/player_seed_$seed.journal" "$out/seed_$seed.journal" 2>/dev/null || true
+}
+export -f play_one
+export build runner out
+
+started=$(date +%s)
+seq "$first" "$last" | xargs -P "$jobs" -I{} bash -c 'play_one {}'
+
+# A game's end, from its trace: quest voice 7 is a win; the end-screen music
+# after play began is a death, placed by the last quest voice heard.
+for seed in $(seq "$first" "$last"); do
+  trace="$out/seed_$seed.trace"
+  [ -f "$trace" ] || { echo "$seed other 0"; continue; }
+  awk -v seed="$seed" '
+    $2 ~ /^play/ && $3 ~ /nevrin_quest_[0-9]\.ogg/ {
+      n = substr($3, length("data/nevrin_quest_") + 1, 1) + 0
+      if (n == 1 && start < 0) start = $1
+      if (n > quest) quest = n
+      if (n == 7 && win < 0) win = $1
+    }
+    $2 == "play" && $3 == "data/music.ogg" && start >= 0 && win < 0 && died < 0 { died = $1 }
+    BEGIN { start = -1; win = -1; died = -1; quest = 0 }
+    END {
+      if (win >= 0) { printf "%s win %.1f\n", seed, (win - start) / 60; exit }
+      if (died < 0) { print seed, "time_bound", 0; exit }
+      if (quest == 3) print seed, "ambush", 0
+      else if (quest == 2) print seed, "first_body_not_found", 0
+      else if (quest == 6) print seed, "caught_in_state_6", 0
+      else print seed, "other", 0
+    }' "$trace"
+done > "$out/results.txt"
+
+total=$(wc -l < "$out/results.txt")
+wins=$(awk '$2 == "win"' "$out/results.txt" | wc -l)
+echo "seeds $first to $last: $wins of $total won ($(( $(date +%s) - started )) s wall time, $jobs at a time)"
+awk '$2 == "win" { s = s " " $3 } END { if (s != "") print "game seconds per win:" s }' "$out/results.txt"
+for class in ambush first_body_not_found caught_in_state_6 time_bound other; do
+  seeds=$(awk -v c="$class" '$2 == c { printf " %s", $1 }' "$out/results.txt")
+  [ -n "$seeds" ] && echo "$class:$seeds"
+done
+exit 0
