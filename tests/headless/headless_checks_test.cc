@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "engine/hosts/headless/headless_host.h"
+#include "scratch_folder.h"
 #include "stand_in_game.h"
 
 namespace velkor::headless {
@@ -25,28 +25,6 @@ using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-
-// A fresh working folder for a test, removed afterwards.
-class Folder {
- public:
-  Folder() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("velkor_headless_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~Folder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
 
 bool Parse(std::vector<std::string> words, Options& options, std::string& error) {
   words.insert(words.begin(), "nevrin3d_headless");
@@ -97,7 +75,7 @@ TEST(HeadlessArguments, SeedsUpToTheLargestRunAndTheClockStaysInRange) {
 // The clock checked at the start cannot wrap during the run either: a game
 // that sleeps longer than the seed allowed for ends with a message.
 TEST(HeadlessClockDeathTest, AClockThatWouldOverflowEndsTheRun) {
-  Folder folder;
+  test::ScratchFolder folder;
   Options options;
   options.frame_limit = 3;
   options.seed = LargestSeed(3);
@@ -139,7 +117,7 @@ TEST(HeadlessScript, TextThatAMessageCouldNotShowIsRefused) {
 // Only a regular file is a script: a folder used to run as an empty script,
 // and a named pipe would wait for a writer forever.
 TEST(HeadlessScript, OnlyARegularFileIsRead) {
-  Folder folder;
+  test::ScratchFolder folder;
   std::filesystem::create_directory("folder");
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   std::ofstream("script.txt") << "2 tap Enter\n";
@@ -166,7 +144,7 @@ TEST(HeadlessScript, OnlyARegularFileIsRead) {
 }
 
 TEST(HeadlessScriptDeathTest, AFolderAsTheScriptEndsTheRunBeforeItStarts) {
-  Folder folder;
+  test::ScratchFolder folder;
   std::filesystem::create_directory("folder");
   Options options;
   options.frame_limit = 2;
