@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -179,11 +180,18 @@ TEST(LoggerDeathTest, OpenFailureOnTheLoggerThreadExitsWithTheReason) {
       {"a link into a missing folder", [] { std::filesystem::create_symlink("missing/log.txt", "log.txt"); },
        "No such file or directory"},
       {"a read-only folder",
-       [] { std::filesystem::permissions(".", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec); },
+       [] {
+         namespace fs = std::filesystem;
+         fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+         // Root writes anywhere: become nobody for the rest of this child.
+         if (geteuid() == 0 && (setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)) {
+           std::_Exit(3);
+         }
+       },
        "Permission denied"},
   };
   for (const Case& c : cases) {
-    if (std::string(c.reason) == "Permission denied" && geteuid() == 0) continue;  // root writes anywhere
     TempDirectory dir;
     EXPECT_EXIT(
         {
