@@ -1,7 +1,8 @@
 // Runs on the browser's audio thread: plays the mixer's ring of buffers out of
 // the game's shared memory. One flag word per buffer: 1 while the buffer is
 // written and not yet played whole. Playing a buffer to its end clears its
-// flag and wakes the mixer waiting on that word.
+// flag and wakes the mixer waiting on that word. The word after the flags
+// counts underruns for the engine.
 class RingPlayer extends AudioWorkletProcessor {
   constructor(options) {
     super();
@@ -27,7 +28,7 @@ class RingPlayer extends AudioWorkletProcessor {
       const samples = ring.bufferCount * ring.framesPerBuffer * ring.channels;
       this.ring = {
         samples: new Int16Array(ring.memory, ring.samples, samples),
-        flags: new Int32Array(ring.memory, ring.flags, ring.bufferCount),
+        flags: new Int32Array(ring.memory, ring.flags, ring.bufferCount + 1),
         count: ring.bufferCount,
         frames: ring.framesPerBuffer,
       };
@@ -76,6 +77,7 @@ class RingPlayer extends AudioWorkletProcessor {
       if (this.playing) {
         this.underruns += 1;
         this.silentFrames += length - done;
+        if (ring) Atomics.add(ring.flags, ring.count, 1);
       }
     }
     if (!this.playing) return true;

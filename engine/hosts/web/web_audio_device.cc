@@ -2,13 +2,15 @@
 // wasm memory, and a Web Audio worklet on the browser's audio thread plays
 // from it. One flag word per buffer says "queued": the mixer sets it after
 // writing the buffer, the worklet clears it once the buffer has played whole
-// and wakes a waiting mixer (Atomics.notify on the same word).
+// and wakes a waiting mixer (Atomics.notify on the same word). One more word
+// after the flags counts the worklet's underruns.
 #include <emscripten/threading.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -43,7 +45,8 @@ class WebAudioDevice final : public AudioDevice {
     }
     buffer_samples_ = static_cast<size_t>(buffer_bytes) / 2;
     samples_.assign(static_cast<size_t>(buffer_count) * buffer_samples_, 0);
-    queued_ = std::make_unique<std::atomic<int32_t>[]>(static_cast<size_t>(buffer_count));
+    // The flags, then the underrun count.
+    queued_ = std::make_unique<std::atomic<int32_t>[]>(static_cast<size_t>(buffer_count) + 1);
     count_ = buffer_count;
     velkor_web_attach_audio(samples_.data(), reinterpret_cast<const int32_t*>(queued_.get()), buffer_count,
                             buffer_bytes / frame_bytes, format.channels, format.frames_per_second);
@@ -56,12 +59,19 @@ class WebAudioDevice final : public AudioDevice {
     while (queued.load(std::memory_order_acquire) != 0) {
       emscripten_futex_wait(reinterpret_cast<volatile void*>(&queued), 1, 1000.0);
     }
+    const int32_t underruns = queued_[static_cast<size_t>(count_)].load(std::memory_order_relaxed);
+    for (; underruns_seen_ < underruns; ++underruns_seen_) CountUnderrun();
   }
 
   void Write(int index, const int16_t* samples) override {
     std::memcpy(samples_.data() + static_cast<size_t>(index) * buffer_samples_, samples,
                 buffer_samples_ * sizeof(int16_t));
     queued_[static_cast<size_t>(index)].store(1, std::memory_order_release);
+  }
+
+  std::string OpenFailureText(int result) const override {
+    return "The browser's sound output plays 16-bit stereo only; the mixer asked for another format (code " +
+           std::to_string(result) + ").";
   }
 
   void Close() override {
@@ -82,6 +92,7 @@ class WebAudioDevice final : public AudioDevice {
  private:
   size_t buffer_samples_ = 0;
   int count_ = 0;
+  int32_t underruns_seen_ = 0;
   std::vector<int16_t> samples_;
   std::unique_ptr<std::atomic<int32_t>[]> queued_;
 };
