@@ -1,8 +1,9 @@
 // The host seam: everything the portable core asks of the platform it runs on.
 //
-// Three hosts implement it: Win32 (the shipping target), SDL2 (Linux) and the
-// headless host (virtual clock, scripted input, files out). Unit tests link a
-// fourth, small test host. No other file of the core talks to the OS.
+// Four hosts implement it: Win32 (the shipping target), SDL2 (Linux), the web
+// host (WebAssembly in a browser) and the headless host (virtual clock,
+// scripted input, files out). Unit tests link a fifth, small test host. No
+// other file of the core talks to the OS.
 #pragma once
 
 #include <atomic>

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds and runs every test: native Linux, the Windows cross build (and its
-# run under wine), the sanitizer builds and a short fuzz smoke.
+# Builds and runs every test: native Linux, the browser build (played in
+# headless chromium), the Windows cross build (and its run under wine), the
+# sanitizer builds and a short fuzz smoke.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -13,6 +14,10 @@ step "Linux build and tests"
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux -j "$jobs" --timeout 900
+
+step "Browser build (Emscripten) and a game in headless chromium"
+# Uses the Linux build's data; the browser test bounds itself at 480 s.
+timeout 1500 scripts/web_test.sh
 
 step "Windows cross build"
 cmake --preset windows
