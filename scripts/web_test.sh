@@ -17,4 +17,5 @@ if ! command -v npm >/dev/null; then
 fi
 # The DevTools client only (playwright-core): it drives /usr/bin/chromium and downloads no browser.
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
+node --test web/test/server_test.mjs
 node web/test/browser_test.mjs --seconds "${1:-480}"
