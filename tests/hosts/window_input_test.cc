@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/hosts/common/ansi_characters.h"
 #include "engine/hosts/common/window_input.h"
 #include "engine/keys.h"
 #include "support/test_host.h"
@@ -61,6 +62,45 @@ TEST(WindowInput, MouseEventsCarryTheirFields) {
   EXPECT_EQ(wheel.wheel, -240);
   EXPECT_FLOAT_EQ(wheel.x, 100.0f / 199);
   EXPECT_FLOAT_EQ(wheel.y, 50.0f / 99);
+}
+
+// Win32 gives a wheel's point in screen pixels: it lands where the same point
+// in client pixels would, wherever the client area lies on the screen.
+TEST(WindowInput, WheelAtAScreenPointIsPlacedInTheClientArea) {
+  const struct {
+    int32_t screen_x, screen_y, origin_x, origin_y, client_x, client_y;
+  } cases[] = {
+      {100, 50, 0, 0, 100, 50},       // a window at the screen's corner
+      {400, 250, 300, 200, 100, 50},  // a window moved in
+      {300, 299, 300, 200, 0, 99},    // its bottom-left pixel
+      {250, 150, 300, 200, -50, -50}, // outside it, above and left
+      {-1700, 80, -1920, 0, 220, 80}, // on a monitor left of the main one
+  };
+  for (const auto& c : cases) {
+    const InputEvent at_screen =
+        MakeMouseWheelEventAtScreenPoint(c.screen_x, c.screen_y, c.origin_x, c.origin_y, 120, 200, 100);
+    const InputEvent in_client = MakeMouseWheelEvent(c.client_x, c.client_y, 120, 200, 100);
+    EXPECT_FLOAT_EQ(at_screen.x, in_client.x) << c.screen_x << "," << c.screen_y;
+    EXPECT_FLOAT_EQ(at_screen.y, in_client.y) << c.screen_x << "," << c.screen_y;
+    EXPECT_EQ(at_screen.wheel, 120);
+  }
+}
+
+// An ANSI window's characters come a byte at a time; in a double-byte code
+// page a lead byte waits for its trail, whatever the trail's own value.
+TEST(WindowInput, AnsiCharacterBytesAreHandedOnWholeCharacters) {
+  AnsiCharacterBytes bytes;
+  char out[2] = {};
+  // A single-byte code page: Ж in cp1251 is the one byte 0xC6.
+  ASSERT_EQ(bytes.Take(0xC6, false, out), 1);
+  EXPECT_EQ(static_cast<uint8_t>(out[0]), 0xC6);
+  // A double-byte one: lead 0x82, then a trail that is itself a lead value.
+  EXPECT_EQ(bytes.Take(0x82, true, out), 0);
+  ASSERT_EQ(bytes.Take(0x81, true, out), 2);
+  EXPECT_EQ(static_cast<uint8_t>(out[0]), 0x82);
+  EXPECT_EQ(static_cast<uint8_t>(out[1]), 0x81);
+  ASSERT_EQ(bytes.Take('a', false, out), 1);
+  EXPECT_EQ(out[0], 'a');
 }
 
 TEST(WindowInputDeathTest, ZeroStoredSizeIsFatalWidthFirst) {

@@ -1,5 +1,7 @@
 #include "engine/hosts/common/window_input.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -97,6 +99,15 @@ InputEvent MakeMouseWheelEvent(int32_t px, int32_t py, int32_t wheel, int32_t wi
                                       "Could not obtain window height in OnMouseWheel");
   event.wheel = wheel;
   return event;
+}
+
+InputEvent MakeMouseWheelEventAtScreenPoint(int32_t screen_x, int32_t screen_y, int32_t origin_x,
+                                            int32_t origin_y, int32_t wheel, int32_t width,
+                                            int32_t height) {
+  const int64_t px = int64_t{screen_x} - origin_x;
+  const int64_t py = int64_t{screen_y} - origin_y;
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return MakeMouseWheelEvent(clamp(px), clamp(py), wheel, width, height);
 }
 
 bool ShouldFollowWindowSize(int32_t client_width, int32_t client_height, int32_t stored_width,

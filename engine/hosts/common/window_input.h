@@ -41,6 +41,11 @@ InputEvent MakeMouseEvent(int32_t key, int32_t px, int32_t py, bool down, int32_
                           int32_t height);
 InputEvent MakeMouseWheelEvent(int32_t px, int32_t py, int32_t wheel, int32_t width,
                                int32_t height);
+// A wheel message that gives its point in screen pixels (Win32): the client
+// area's top-left corner lies at (origin_x, origin_y) on the screen.
+InputEvent MakeMouseWheelEventAtScreenPoint(int32_t screen_x, int32_t screen_y, int32_t origin_x,
+                                            int32_t origin_y, int32_t wheel, int32_t width,
+                                            int32_t height);
 
 // The window-size follow-up after a swap: whether the client area measured
 // now should replace the stored size. An empty area (a minimised window) is

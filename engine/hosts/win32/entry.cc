@@ -120,5 +120,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   StopSoundMixer();
   StopLogger();
-  ExitProcess(0);
+  // The window may be closed while a fatal error's message box is open: the
+  // run failed all the same.
+  ExitProcess(g_fatal_error_shown.load() ? 1 : 0);
 }

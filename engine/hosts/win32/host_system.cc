@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/host.h"
+#include "engine/hosts/win32/main_window.h"
 
 namespace velkor {
 
@@ -34,6 +35,7 @@ void HostSleep(double seconds) {
 }
 
 void HostShowFatalMessage(const char* text) {
+  g_fatal_error_shown.store(true);
   MessageBoxA(nullptr, text, "Velkor Engine", MB_ICONERROR);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/hosts/win32/main_window.h"
 
+#include "engine/hosts/common/ansi_characters.h"
 #include "engine/hosts/common/window_input.h"
 #include "engine/hosts/win32/virtual_keys.h"
 #include "engine/input.h"
@@ -11,6 +12,7 @@ MainWindow g_main_window;
 std::atomic<int32_t> g_stored_window_width{0};
 std::atomic<int32_t> g_stored_window_height{0};
 std::atomic<bool> g_main_window_closing{false};
+std::atomic<bool> g_fatal_error_shown{false};
 
 namespace {
 
@@ -20,9 +22,32 @@ void TranslateVirtualKey(WPARAM virtual_key, bool down) {
   QueueInputEvent(MakeKeyEvent(VirtualKeyToEngineKey(static_cast<uint32_t>(virtual_key)), down));
 }
 
-void OnCharacter(WPARAM unit) {
-  if (IsIgnoredCharacter(static_cast<uint32_t>(unit))) return;
-  QueueInputEvent(MakeCharacterEvent(static_cast<char16_t>(unit)));
+AnsiCharacterBytes g_character_bytes;
+
+// The code page of the keyboard layout, in which an ANSI window's WM_CHAR
+// comes (the system's ANSI code page when the layout names none).
+UINT KeyboardCodePage() {
+  const auto language = static_cast<LANGID>(reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)) & 0xFFFF);
+  UINT code_page = 0;
+  const int got = GetLocaleInfoA(MAKELCID(language, SORT_DEFAULT), LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                                 reinterpret_cast<LPSTR>(&code_page), sizeof(code_page) / sizeof(char));
+  return got != 0 && code_page != 0 ? code_page : CP_ACP;
+}
+
+// The window is ANSI, so WM_CHAR holds a byte of the keyboard's code page (Ж
+// on a Russian layout is 0xC6), not a UTF-16 unit.
+void OnCharacter(WPARAM wparam) {
+  const UINT code_page = KeyboardCodePage();
+  const auto byte = static_cast<uint8_t>(wparam & 0xFF);
+  char bytes[2];
+  const int count = g_character_bytes.Take(byte, IsDBCSLeadByteEx(code_page, byte) != 0, bytes);
+  if (count == 0) return;
+  wchar_t units[2];
+  const int unit_count = MultiByteToWideChar(code_page, 0, bytes, count, units, 2);
+  for (int i = 0; i < unit_count; ++i) {
+    if (IsIgnoredCharacter(static_cast<uint32_t>(units[i]))) continue;
+    QueueInputEvent(MakeCharacterEvent(static_cast<char16_t>(units[i])));
+  }
 }
 
 void OnMouse(int32_t key, LPARAM lparam, bool down) {
@@ -31,12 +56,16 @@ void OnMouse(int32_t key, LPARAM lparam, bool down) {
                                  g_stored_window_height.load(std::memory_order_relaxed)));
 }
 
-// WM_MOUSEWHEEL gives screen coordinates; they are used as they come.
-void OnMouseWheel(WPARAM wparam, LPARAM lparam) {
-  QueueInputEvent(MakeMouseWheelEvent(LowSigned16(lparam), HighSigned16(lparam),
-                                      HighSigned16(static_cast<int64_t>(wparam)),
-                                      g_stored_window_width.load(std::memory_order_relaxed),
-                                      g_stored_window_height.load(std::memory_order_relaxed)));
+// WM_MOUSEWHEEL gives screen coordinates, unlike the other mouse messages:
+// they are taken back to the client area's (what ScreenToClient does for an
+// unmirrored window such as this one).
+void OnMouseWheel(HWND window, WPARAM wparam, LPARAM lparam) {
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  QueueInputEvent(MakeMouseWheelEventAtScreenPoint(LowSigned16(lparam), HighSigned16(lparam), origin.x, origin.y,
+                                                   HighSigned16(static_cast<int64_t>(wparam)),
+                                                   g_stored_window_width.load(std::memory_order_relaxed),
+                                                   g_stored_window_height.load(std::memory_order_relaxed)));
 }
 
 void ToggleFullscreen() {
@@ -123,7 +152,7 @@ LRESULT CALLBACK InnerWindowProc(HWND window, UINT message, WPARAM wparam, LPARA
       OnMouse(kKeyMouseMiddle, lparam, false);
       return 0;
     case WM_MOUSEWHEEL:
-      OnMouseWheel(wparam, lparam);
+      OnMouseWheel(window, wparam, lparam);
       return 0;
     default:
       return DefWindowProcA(window, message, wparam, lparam);

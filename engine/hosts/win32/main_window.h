@@ -25,6 +25,9 @@ extern std::atomic<int32_t> g_stored_window_height;
 // Set when the outer window is being destroyed (before its child goes): the
 // process is ending, and the engine thread's next swap may find no window.
 extern std::atomic<bool> g_main_window_closing;
+// Set before a fatal error's message box shows: closing the window while it
+// is open still ends the process with 1, not with the close's 0.
+extern std::atomic<bool> g_fatal_error_shown;
 
 bool CreateMainWindow(HINSTANCE instance);
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
