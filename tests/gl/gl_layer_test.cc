@@ -48,6 +48,31 @@ TEST_F(GlLayer, CheckLogsOneErrorPerCallInTheExactLayout) {
                           "File: engine/engine.cc\nLine: 9"}));
 }
 
+// The whole text of a check for every error GL can raise, and for a code it
+// does not name.
+TEST_F(GlLayer, CheckTextForEveryErrorCode) {
+  const std::pair<GLenum, const char*> cases[] = {
+      {0x0500, "GL_INVALID_ENUM (1280)"},
+      {0x0501, "GL_INVALID_VALUE (1281)"},
+      {0x0502, "GL_INVALID_OPERATION (1282)"},
+      {0x0503, "GL_STACK_OVERFLOW (1283)"},
+      {0x0504, "GL_STACK_UNDERFLOW (1284)"},
+      {0x0505, "GL_OUT_OF_MEMORY (1285)"},
+      {0x0506, "GL_INVALID_FRAMEBUFFER_OPERATION (1286)"},
+      {0x9242, "UNKNOWN_ERROR_CODE (37442)"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& [code, text] : cases) {
+    gl_->pending_errors = {code};
+    GlCheck("glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, p)",
+            "engine/gl_texture2d.cc", 31);
+    expected.push_back(std::string("OpenGL Error: glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, "
+                                   "GL_UNSIGNED_BYTE, p) -> ") +
+                       text + "\nFile: engine/gl_texture2d.cc\nLine: 31");
+  }
+  EXPECT_EQ(LogLines(), expected);
+}
+
 TEST_F(GlLayer, WrapperChecksQuoteTheCallAsWritten) {
   GlProgram program;
   program.program_id_ = 5;
