@@ -10,29 +10,14 @@
 #include <string>
 
 #include "engine/hosts/headless/headless_host.h"
+#include "scratch_folder.h"
 
 namespace velkor::headless {
 namespace {
 
 using ::testing::ExitedWithCode;
 
-// Runs in a fresh folder of its own, removed afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velkor_output_XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(path_);
-  }
-
- private:
-  std::filesystem::path path_, previous_;
-};
+using test::ScratchFolder;
 
 TEST(HeadlessOutputDeathTest, AFileThatCannotBeWrittenWholeEndsTheRunWithItsNameAndReason) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fill";
