@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the Windows executables under wine and a private Xvfb: the host demo
 # (window, frames, keys, waveOut audio captured through ALSA's file plugin,
-# close with 0, the fatal path with 1, the command line) and, when given, the
+# close with 0, the fatal path with 1, also when the window is closed under its
+# message box, the command line) and, when given, the
 # game in a folder without its data (the fatal path of a missing file).
 # usage: run_wine_demo.sh DEMO_EXE X11_PROBE WORK_DIR WINEPREFIX [GAME_EXE]
 set -u
@@ -15,6 +16,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/host_run_lib.sh"
 # shellcheck source=wine_lib.sh
 source "$here/wine_lib.sh"
+# shellcheck source=fatal_close_lib.sh
+source "$here/fatal_close_lib.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -56,6 +59,12 @@ note "demo: the fatal path"
 rm -f "$work/log.txt"
 start_app "$wine_loader" velkor_host_demo.exe
 run_fatal_session 90 "$demo_fatal_text" f
+wait_until 20 windows_gone || fail "windows left after the fatal path"
+
+note "demo: the window closed under the fatal path's message box"
+rm -f "$work/log.txt"
+start_app "$wine_loader" velkor_host_demo.exe
+run_fatal_close_session 90 "$demo_fatal_text" f
 wait_until 20 windows_gone || fail "windows left after the fatal path"
 
 note "demo: a quoted folder ending in a backslash"
