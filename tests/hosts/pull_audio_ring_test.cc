@@ -26,6 +26,13 @@ Pull PullBytes(PullAudioRing& ring, int length) {
   return pull;
 }
 
+// A pull that finds nothing queued where that is expected: silence, no underrun.
+void ExpectSilenceWithoutUnderrun(PullAudioRing& ring, int length) {
+  const Pull pull = PullBytes(ring, length);
+  EXPECT_EQ(pull.bytes, Bytes(length, 0));
+  EXPECT_FALSE(pull.ran_short);
+}
+
 TEST(PullAudioRing, PullsAcrossBufferEdgesInRingOrder) {
   PullAudioRing ring;
   ring.Reset(3, 4);
@@ -49,12 +56,10 @@ TEST(PullAudioRing, SilenceWhereTheNextBufferIsNotReadyIsAnUnderrunOnlyWhilePlay
   PullAudioRing ring;
   ring.Reset(2, 4);
   // Before the mixer's first buffer the device plays silence: expected.
-  Pull pull = PullBytes(ring, 4);
-  EXPECT_EQ(pull.bytes, Bytes(4, 0));
-  EXPECT_FALSE(pull.ran_short);
+  ExpectSilenceWithoutUnderrun(ring, 4);
 
   ring.Write(0, Bytes(4, 7).data());
-  pull = PullBytes(ring, 6);  // one buffer and then nothing: an underrun
+  Pull pull = PullBytes(ring, 6);  // one buffer and then nothing: an underrun
   EXPECT_EQ(pull.bytes, (std::vector<uint8_t>{7, 7, 7, 7, 0, 0}));
   EXPECT_TRUE(pull.ran_short);
   pull = PullBytes(ring, 2);  // still nothing: another one
@@ -66,9 +71,7 @@ TEST(PullAudioRing, SilenceWhereTheNextBufferIsNotReadyIsAnUnderrunOnlyWhilePlay
 
   // Once draining, running dry is the end of the sound, not an underrun.
   ring.Drain(std::chrono::milliseconds(0));
-  pull = PullBytes(ring, 4);
-  EXPECT_EQ(pull.bytes, Bytes(4, 0));
-  EXPECT_FALSE(pull.ran_short);
+  ExpectSilenceWithoutUnderrun(ring, 4);
 }
 
 TEST(PullAudioRing, ResetStartsOverWithNothingQueued) {
@@ -76,9 +79,7 @@ TEST(PullAudioRing, ResetStartsOverWithNothingQueued) {
   ring.Reset(2, 2);
   ring.Write(0, Bytes(2, 5).data());
   ring.Reset(2, 2);
-  const Pull pull = PullBytes(ring, 2);
-  EXPECT_EQ(pull.bytes, Bytes(2, 0));
-  EXPECT_FALSE(pull.ran_short);
+  ExpectSilenceWithoutUnderrun(ring, 2);
 }
 
 TEST(PullAudioRing, MixerWaitsForTheCallbackAndDrainWaitsForTheQueue) {
@@ -95,8 +96,7 @@ TEST(PullAudioRing, MixerWaitsForTheCallbackAndDrainWaitsForTheQueue) {
   ring.Drain(std::chrono::seconds(10));
   callback.join();
   // Both buffers were free again when Drain returned.
-  const Pull pull = PullBytes(ring, 4);
-  EXPECT_EQ(pull.bytes, Bytes(4, 0));
+  EXPECT_EQ(PullBytes(ring, 4).bytes, Bytes(4, 0));
   // A drain of a stalled device gives up after its limit.
   ring.Write(0, Bytes(4, 1).data());
   const auto start = std::chrono::steady_clock::now();
