@@ -239,6 +239,12 @@ const velkorPage = (() => {
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
+  // The runtime ends by throwing an ExitStatus through whatever ran on this
+  // thread; the page has already said that the game stopped.
+  window.addEventListener('error', (event) => {
+    if (event.error && event.error.name === 'ExitStatus') event.preventDefault();
+  });
+
   // ---- The game ----
   const gameFiles = crossOriginIsolated ? loadGameFiles() : null;
 

@@ -4,7 +4,8 @@
 // keyboard (title, intro, walk, turn, shoot, Esc, death screen, Enter), reads
 // the canvas on the title and death screens, takes the sound the worklet
 // played and checks the music, the intro voice, the footsteps and the change
-// between the ears while turning, and that the page logged no error.
+// between the ears while turning, and that the page logged no error. A copy
+// of the site with a damaged pack shows the engine's fatal path.
 //   node web/test/browser_test.mjs [--site FOLDER] [--out FOLDER] [--seconds N]
 // Ends with "N passed, N failed"; exit code 0 only when all passed.
 import fs from 'node:fs';
@@ -132,6 +133,44 @@ async function hold(page, key, seconds) {
   await page.keyboard.up(key);
 }
 
+// A copy of the site whose asset pack is damaged: the engine's fatal path.
+function damagedSite() {
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'nevrin3d-damaged-'));
+  for (const name of fs.readdirSync(siteDir)) {
+    if (name !== 'data') fs.symlinkSync(path.join(siteDir, name), path.join(site, name));
+  }
+  fs.mkdirSync(path.join(site, 'data'));
+  const manifest = JSON.parse(fs.readFileSync(path.join(siteDir, 'data', 'files.json'), 'utf8'));
+  for (const file of manifest.files) {
+    if (file.name !== 'data/ruvar.bor') fs.symlinkSync(path.join(siteDir, file.name), path.join(site, file.name));
+  }
+  const damaged = Buffer.alloc(100, 0xff);
+  fs.writeFileSync(path.join(site, 'data', 'ruvar.bor'), damaged);
+  manifest.files.find((file) => file.name === 'data/ruvar.bor').bytes = damaged.length;
+  fs.writeFileSync(path.join(site, 'data', 'files.json'), JSON.stringify(manifest));
+  return site;
+}
+
+async function runDamagedPack(browser) {
+  const site = damagedSite();
+  const server = await startServer({ root: site, port: 0 });
+  const page = await browser.newPage();
+  try {
+    await page.goto(server.url);
+    const stopped = await waitFor(page, async () => (await page.textContent('#status')).includes('Игра остановлена (код 1)'), 120);
+    const fatal = await page.evaluate(() => {
+      const box = document.getElementById('fatal');
+      return box.hidden ? '' : box.textContent;
+    });
+    check('a damaged pack: the page shows the engine\'s fatal message and says the game stopped with code 1',
+      stopped && fatal.startsWith('Velkor Engine') && fatal.includes('data/ruvar.bor'), fatal.replace(/\n/g, ' '));
+  } finally {
+    await page.close();
+    await server.close();
+    fs.rmSync(site, { recursive: true, force: true });
+  }
+}
+
 async function run() {
   fs.rmSync(outDir, { recursive: true, force: true });
   fs.mkdirSync(outDir, { recursive: true });
@@ -155,6 +194,12 @@ async function run() {
   });
   const consoleLines = [];
   const errors = [];
+  let consoleChecked = false;
+  const checkConsole = () => {
+    if (consoleChecked) return;
+    consoleChecked = true;
+    check('the page logged no error to its console', errors.length === 0, errors.slice(0, 5).join(' | '));
+  };
   try {
     const page = browser.pages()[0] || (await browser.newPage());
     page.on('console', (message) => {
@@ -277,8 +322,11 @@ async function run() {
     fs.writeFileSync(path.join(outDir, 'log.txt'), log);
     check('log.txt reached the console', consoleLines.some((line) => line.includes('[log.txt] Starting the engine.')));
     check('log.txt has no error line', !/Error/.test(log), log.split('\n').filter((line) => /Error/.test(line)).join(' | '));
+    checkConsole();
+    await page.close();
+    await runDamagedPack(browser);
   } finally {
-    check('the page logged no error to its console', errors.length === 0, errors.slice(0, 5).join(' | '));
+    checkConsole();
     fs.writeFileSync(path.join(outDir, 'console.txt'), `${consoleLines.join('\n')}\n`);
     await browser.close();
     await server.close();
