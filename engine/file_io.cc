@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <istream>
 #include <ios>
 #include <string>
 #include <system_error>
@@ -74,28 +75,15 @@ std::string ResolvedFolder(const char* file_name) {
   return std::string(folder.begin(), folder.end());
 }
 
-std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok) {
-  std::ifstream file;
+std::vector<uint8_t> ReadOpenedStream(std::istream& file, const char* file_name, bool is_bad_file_ok) {
   // The text, the file name and what the system said about it.
   auto fail = [&](const char* text, const std::string& detail) {
     if (!is_bad_file_ok) FatalError(text, (file_name + detail).c_str());
-    if (file.is_open()) file.close();
+    file.setstate(std::ios::failbit);
     return std::vector<uint8_t>();
   };
   // errno is cleared before each step, so a code found after it is its own.
   auto step_failed = [&]() { return ReasonSuffix(errno); };
-
-  const char* open_failure = "Error in ReadFile. Can't open the file, file_name: ";
-  const std::string not_regular = NotRegularFileReason(file_name);
-  if (!not_regular.empty()) return fail(open_failure, ": " + not_regular);
-  errno = 0;
-  file.open(file_name, std::ios::in | std::ios::binary);
-  if (!file.is_open() || file.fail()) {
-    std::string detail = step_failed();
-    const std::string folder = ResolvedFolder(file_name);
-    if (!folder.empty()) detail += ". Looked for it in the folder " + folder;
-    return fail(open_failure, detail);
-  }
 
   errno = 0;
   file.seekg(0, std::ios::end);
@@ -115,10 +103,7 @@ std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok) {
     errno = 0;
     file.read(reinterpret_cast<char*>(data.data()), size);
     if (!file.good()) {
-      if (is_bad_file_ok) {
-        file.close();
-        return {};
-      }
+      if (is_bad_file_ok) return fail("", "");
       const std::string name = file_name + step_failed();
       if (file.eof() && file.fail()) {
         FatalError("Error in ReadFile. Can't read the data, eofbit is set, file_name: ", name.c_str());
@@ -129,11 +114,36 @@ std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok) {
       FatalError("Error in ReadFile. Can't read the data, non-goodbit, file_name: ", name.c_str());
     }
   }
+  return data;
+}
 
+std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok) {
+  const char* open_failure = "Error in ReadFile. Can't open the file, file_name: ";
+  auto fail_to_open = [&](const std::string& detail) {
+    if (!is_bad_file_ok) FatalError(open_failure, (file_name + detail).c_str());
+    return std::vector<uint8_t>();
+  };
+  const std::string not_regular = NotRegularFileReason(file_name);
+  if (!not_regular.empty()) return fail_to_open(": " + not_regular);
+  std::ifstream file;
+  errno = 0;
+  file.open(file_name, std::ios::in | std::ios::binary);
+  if (!file.is_open() || file.fail()) {
+    std::string detail = ReasonSuffix(errno);
+    const std::string folder = ResolvedFolder(file_name);
+    if (!folder.empty()) detail += ". Looked for it in the folder " + folder;
+    if (file.is_open()) file.close();
+    return fail_to_open(detail);
+  }
+
+  std::vector<uint8_t> data = ReadOpenedStream(file, file_name, is_bad_file_ok);
+  // Only a lenient failure comes back with the stream failed.
+  const bool read_failed = file.fail();
   errno = 0;
   file.close();
+  if (read_failed) return {};
   if (file.fail() && !is_bad_file_ok) {
-    FatalError("Error in ReadFile. Can't close the file, file_name: ", (file_name + step_failed()).c_str());
+    FatalError("Error in ReadFile. Can't close the file, file_name: ", (file_name + ReasonSuffix(errno)).c_str());
   }
   return data;
 }

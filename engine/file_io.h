@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace velkor {
 // failure is fatal; with true every failure gives an empty vector silently.
 // An empty file is not a failure.
 std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok);
+// ReadFile's steps after the open (seek to the end, size, seek back, read) on
+// any stream, with its messages naming `file_name`: tests hand it a stream
+// that fails where a real file seldom does. A lenient failure leaves the
+// stream failed and gives an empty vector.
+std::vector<uint8_t> ReadOpenedStream(std::istream& file, const char* file_name, bool is_bad_file_ok);
 // Writes (truncating) the whole file; every failure is fatal.
 void WriteFile(const char* file_name, const void* data, size_t size);
 

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ios>
+#include <istream>
+#include <streambuf>
 #include <filesystem>
 #include <string>
 
@@ -123,6 +126,67 @@ TEST(ReadFileDeathTest, UnreadableFile) {
   EXPECT_TRUE(ReadFile("secret.bin", true).empty());
   EXPECT_EXIT(ReadFile("secret.bin", false), ExitedWithCode(1),
               HasSubstr("Error in ReadFile. Can't open the file, file_name: secret.bin: Permission denied"));
+}
+
+// A stream that fails at one step of reading a whole file, as a real file
+// seldom does: it claims 64 bytes.
+class FailingStream : public std::streambuf {
+ public:
+  enum Fault { kNone, kSeekToEnd, kTell, kSeekToBegin, kShortRead, kReadError };
+  explicit FailingStream(Fault fault) : fault_(fault) {}
+
+ protected:
+  pos_type seekoff(off_type offset, std::ios::seekdir direction, std::ios::openmode) override {
+    if (direction == std::ios::end) {
+      if (fault_ == kSeekToEnd) return pos_type(off_type(-1));
+      position_ = kSize + offset;
+    } else if (direction == std::ios::cur) {
+      if (fault_ == kTell) return pos_type(off_type(-1));
+      position_ += offset;
+    } else {
+      if (fault_ == kSeekToBegin) return pos_type(off_type(-1));
+      position_ = offset;
+    }
+    return pos_type(position_);
+  }
+  std::streamsize xsgetn(char* out, std::streamsize count) override {
+    if (fault_ == kReadError) throw std::ios::failure("the device went away");
+    const std::streamsize given = fault_ == kShortRead ? count / 2 : count;
+    std::memset(out, 'x', static_cast<size_t>(given));
+    return given;
+  }
+
+ private:
+  static constexpr off_type kSize = 64;
+  Fault fault_;
+  off_type position_ = 0;
+};
+
+TEST(ReadFileDeathTest, EachStepAfterTheOpenHasItsOwnText) {
+  const struct {
+    FailingStream::Fault fault;
+    const char* text;
+  } cases[] = {
+      {FailingStream::kSeekToEnd, "Error in ReadFile. Can't seek to the end, file_name: "},
+      {FailingStream::kTell, "Error in ReadFile. Can't determine file size via tellg, file_name: "},
+      {FailingStream::kSeekToBegin, "Error in ReadFile. Can't seek to the beg, file_name: "},
+      {FailingStream::kShortRead, "Error in ReadFile. Can't read the data, eofbit is set, file_name: "},
+      {FailingStream::kReadError, "Error in ReadFile. Can't read the data, badbit is set, file_name: "},
+  };
+  for (const auto& c : cases) {
+    FailingStream buffer(c.fault);
+    std::istream stream(&buffer);
+    EXPECT_EXIT(ReadOpenedStream(stream, "data/ruvar.bor", false), ExitedWithCode(1),
+                HasSubstr(std::string(c.text) + "data/ruvar.bor\n"));
+    // Leniently, the same failure is an empty result and no message.
+    FailingStream lenient_buffer(c.fault);
+    std::istream lenient(&lenient_buffer);
+    EXPECT_TRUE(ReadOpenedStream(lenient, "data/ruvar.bor", true).empty()) << c.text;
+    EXPECT_TRUE(lenient.fail()) << c.text;
+  }
+  FailingStream whole_buffer(FailingStream::kNone);
+  std::istream whole(&whole_buffer);
+  EXPECT_EQ(ReadOpenedStream(whole, "data/ruvar.bor", false), std::vector<uint8_t>(64, 'x'));
 }
 
 TEST(WriteFile, TruncatesALongerFile) {
