@@ -5,7 +5,6 @@
 // which here ends the run, not the process.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "engine/sound.h"
@@ -23,26 +22,11 @@ constexpr int kMaxStreamCalls = 4000;
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
 // The decoder does not free a sparse codebook's length table when it then
-// rejects the setup header (a library fault, some kilobytes per damaged file):
-// only leaks from its header parsing are let pass.
+// rejects the setup header (a library fault, up to megabytes per damaged
+// file): only leaks from its header parsing are let pass. They still add up
+// in one process, so a long campaign runs in slices (-fork=1).
 extern "C" const char* __lsan_default_suppressions() { return "leak:start_decoder\n"; }
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-
-// Since most damaged files leak that table, libFuzzer's leak scan after each
-// such input took most of the run's time. The scan after each input is left
-// off unless asked for; leaks are still looked for once, when the run ends.
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  for (int i = 1; i < *argc; ++i) {
-    if (std::strncmp((*argv)[i], "-detect_leaks=", 14) == 0) return 0;
-  }
-  static std::vector<char*> arguments((*argv), (*argv) + *argc);
-  static char detect_leaks[] = "-detect_leaks=0";
-  arguments.insert(arguments.begin() + 1, detect_leaks);
-  arguments.push_back(nullptr);
-  *argc += 1;
-  *argv = arguments.data();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);

@@ -6,7 +6,8 @@
 # target, keeping the corpus it grows:
 #   mkdir -p build/fuzz/corpus/tga
 #   build/fuzz/fuzz/fuzz_tga -max_total_time=3600 -print_final_stats=1 \
-#       build/fuzz/corpus/tga fuzz/corpus/tga
+#       -rss_limit_mb=4096 build/fuzz/corpus/tga fuzz/corpus/tga
+# (README: Fuzzing, for merging back and the Ogg target's -fork=1).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
