@@ -271,10 +271,11 @@ async function run() {
     await page.waitForTimeout(2000);
     const standing = countBursts(await audioWindow(page, standFrom, await audioFrame(page)), rate);
     const walkFrom = (await audioFrame(page)) + rate / 4;
-    await hold(page, 'ArrowUp', 3);
+    // Long enough for several steps even at a frame a second (one step at most per frame).
+    await hold(page, 'ArrowUp', 4);
     const walking = countBursts(await audioWindow(page, walkFrom, await audioFrame(page)), rate);
     check('walking is heard as footsteps', walking.bursts >= 3 && walking.bursts > standing.bursts + 1,
-      `${walking.bursts} bursts walking 3 s, ${standing.bursts} standing 2 s${quietFrom ? '' : ', the story voice had not ended'}`);
+      `${walking.bursts} bursts walking 4 s, ${standing.bursts} standing 2 s${quietFrom ? '' : ', the story voice had not ended'}`);
 
     // ---- Turn on the spot: the ears trade places ----
     await page.waitForTimeout(500);
