@@ -37,6 +37,11 @@ static_assert(kDirections % kRayGroup == 0);
 constexpr int32_t kUnreachedCells = INT32_MAX;
 constexpr int32_t kWallCells = -1;
 
+// The waypoint search counts costs (value + 0.25 k for k < 2000) in whole
+// quarters of a cell. They are exact, in an int32 and in the float that holds
+// the best cost, while the value stays below 2^21 cells: any real level.
+constexpr int32_t kLargestQuarterValue = 1 << 21;
+
 // No step is longer than one cell, so no step of a march lies further than
 // 25 cells from its start: a border that wide lets marches look past the grid
 // without bounds checks.
@@ -271,16 +276,24 @@ NavigationField BuildDistanceField(const Level& level, Cell target) {
     }
   }
 
-  field.search_.assign(NavigationField::SearchSize(width, height), -1.0f);
+  field.search_.assign(NavigationField::SearchSize(width, height), NavigationField::kSearchWall);
+  bool whole_quarters = true;
   for (int32_t row = 0; row < height; ++row) {
     const int32_t* in = distance.data() + index(0, row);
     double* out = field.values_.data() + static_cast<size_t>(row) * width;
     for (int32_t column = 0; column < width; ++column) {
       const int32_t value = in[column];
       out[column] = value == kUnreachedCells ? kUnreached : value < 0 ? kWallValue : static_cast<double>(value);
-      field.search_[field.SearchIndex(column, row)] = value < 0 ? -1.0f : static_cast<float>(out[column]);
+      int32_t& search = field.search_[field.SearchIndex(column, row)];
+      if (value == kUnreachedCells) {
+        search = NavigationField::kSearchUnreached;
+      } else if (value >= 0) {
+        search = 4 * value;
+        whole_quarters = whole_quarters && value < kLargestQuarterValue;
+      }
     }
   }
+  if (!whole_quarters) field.search_.clear();
   return field;
 }
 

@@ -21,12 +21,16 @@ struct NavigationField {
   int32_t width_ = 0;
   int32_t height_ = 0;
   std::vector<double> values_;
-  // The same values as the waypoint search reads them, in blocks of 4 x 4
-  // cells (one cache line, so that lines in every direction read few of
-  // them): the value as a float, or -1 for a wall. Filled by
-  // BuildDistanceField, whose values never change afterwards; empty for a
-  // field made by hand, which the search then reads from values_.
-  std::vector<float> search_;
+  // The same values as the waypoint search reads them: whole quarters of a
+  // cell (4 x the value), kSearchWall for a wall, kSearchUnreached for floor
+  // never reached, in blocks of 4 x 4 cells so that lines in every direction
+  // read few cache lines. Filled by BuildDistanceField, whose values are
+  // whole cells and never change afterwards (empty if a value were too large
+  // for exact quarters); empty for a field made by hand, which the search
+  // then reads from values_.
+  static constexpr int32_t kSearchWall = -1;
+  static constexpr int32_t kSearchUnreached = 1 << 30;
+  std::vector<int32_t> search_;
 
   static size_t SearchSize(int32_t width, int32_t height) {
     return static_cast<size_t>((width + 3) / 4) * ((height + 3) / 4) * 16;

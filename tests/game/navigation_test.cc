@@ -129,16 +129,24 @@ TEST(DistanceFieldTest, EqualsTheBuildAsWrittenOnAdversarialLevels) {
   }
 }
 
+// Built fields are searched in whole quarters of a cell from their search
+// copy; without it, from the doubles. Both choose as written.
 TEST(ChooseWaypointTest, EqualsTheChoiceAsWrittenOnBuiltFields) {
   uint32_t seed = 777;
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
   for (const AdversarialLevel& test : AdversarialLevels()) {
     const NavigationField field = BuildDistanceField(test.level, test.targets.back());
+    ASSERT_FALSE(field.search_.empty());
+    NavigationField doubles_only = field;
+    doubles_only.search_.clear();
     for (int call = 0; call < 12; ++call) {
       const Cell player{static_cast<int32_t>(next() % field.width_), static_cast<int32_t>(next() % field.height_)};
       const Quat orientation = YawQuat(static_cast<float>(next() % 100000) * 0.0001f * 6.2831853f);
-      ASSERT_EQ(ChooseWaypoint(field, player, orientation), ReferenceWaypoint(field, player, orientation))
+      const Cell expected = ReferenceWaypoint(field, player, orientation);
+      ASSERT_EQ(ChooseWaypoint(field, player, orientation), expected)
           << test.name << ", player " << player.column << ", " << player.row;
+      ASSERT_EQ(ChooseWaypoint(doubles_only, player, orientation), expected)
+          << test.name << ", from the doubles, player " << player.column << ", " << player.row;
     }
   }
 }
