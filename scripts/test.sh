@@ -14,6 +14,8 @@ step "Linux build and tests"
 cmake --preset linux
 cmake --build --preset linux
 ctest --preset linux -j "$jobs" --timeout 900
+# The Linux game's sound in real time: the device's underruns and the dropouts.
+cat build/linux/tests/hosts/sdl_game/report.txt 2>/dev/null || true
 
 step "Browser build (Emscripten) and a game in headless chromium"
 # Uses the Linux build's data; the browser test bounds itself at 480 s.

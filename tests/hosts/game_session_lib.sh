@@ -201,6 +201,8 @@ check_game_sound() {
 
   local gaps
   gaps=$(measure gaps title_start title_end)
+  # Also kept in report.txt: ctest shows no output of a test that passed.
   echo "REPORT: $title_seconds s of title music in real time: $underruns device underruns (whole run)," \
-    "${gaps% *} dropouts of exact silence taking ${gaps#* }% of the time; load average $(cut -d' ' -f1-3 /proc/loadavg)"
+    "${gaps% *} dropouts of exact silence taking ${gaps#* }% of the time; load average $(cut -d' ' -f1-3 /proc/loadavg)" |
+    tee "$work/report.txt"
 }
