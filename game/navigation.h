@@ -54,6 +54,9 @@ struct NavigationField {
 // Casts rays of up to 23 cells in 48 directions from every queued cell,
 // starting at the target; only ray ends join the queue.
 NavigationField BuildDistanceField(const Level& level, Cell target);
+// The same build with the check of which rays change anything in plain code,
+// not SSE2: for the tests and the benchmark that weigh the two.
+NavigationField BuildDistanceFieldPlain(const Level& level, Cell target);
 
 // The cheapest cell (field value + 0.25 per step of the line of sight) on 360
 // lines from `player`, the first at the facing of `orientation`, turning left.

@@ -57,25 +57,22 @@ Game& LoadedGame() {
   return *game;
 }
 
-// Arg 0: target A or B; arg 1: the game's build or the reference.
+// Arg 0: target A or B; arg 1: the game's build (0), the reference (1), or
+// the game's build with its ray check in plain code instead of SSE2 (2).
 void BM_BuildDistanceField(benchmark::State& state) {
   if (!EnterDataDirectory()) return state.SkipWithError("no data/ruvar.bor: build the data first");
   Game& game = LoadedGame();
   const Cell target = state.range(0) == 0 ? game.target_a_ : game.target_b_;
-  const bool reference = state.range(1) != 0;
+  const int64_t version = state.range(1);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(reference ? testing::ReferenceField(game.level_, target)
-                                       : BuildDistanceField(game.level_, target));
+    benchmark::DoNotOptimize(version == 1   ? testing::ReferenceField(game.level_, target)
+                             : version == 2 ? BuildDistanceFieldPlain(game.level_, target)
+                                            : BuildDistanceField(game.level_, target));
   }
-  state.SetLabel(std::string(state.range(0) == 0 ? "target A" : "target B") + (reference ? ", reference" : ""));
+  const char* labels[] = {"", ", reference", ", plain ray check"};
+  state.SetLabel(std::string(state.range(0) == 0 ? "target A" : "target B") + labels[version]);
 }
-BENCHMARK(BM_BuildDistanceField)
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1, 0})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_BuildDistanceField)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // From cells all over the reachable part of target B's field, facing ever
 // other ways; arg 0: the game's choice or the reference.

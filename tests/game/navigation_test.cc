@@ -125,6 +125,8 @@ TEST(DistanceFieldTest, EqualsTheBuildAsWrittenOnAdversarialLevels) {
       const NavigationField expected = ReferenceField(test.level, target);
       const NavigationField built = BuildDistanceField(test.level, target);
       ASSERT_EQ(built.values_, expected.values_) << test.name << ", target " << target.column << ", " << target.row;
+      ASSERT_EQ(BuildDistanceFieldPlain(test.level, target).values_, expected.values_)
+          << test.name << ", plain ray check, target " << target.column << ", " << target.row;
     }
   }
 }
