@@ -49,27 +49,6 @@ std::vector<velkor::headless::KeyEvent> RadioWalker::OnFrame(int64_t frame) {
   return board_.Change(keys);
 }
 
-void RadioWalker::Hunt(const Game& game, const Monster& monster, int64_t frame, std::set<int32_t>& keys) {
-  SteerTowards(game, monster.position, false, keys);
-  if (std::fabs(AngleTo(game, monster.position)) < 0.02f && frame % 6 == 0) keys.insert(velkor::kKeySpace);
-}
-
-bool RadioWalker::HuntNearest(const Game& game, float range, int64_t frame, std::set<int32_t>& keys) {
-  const Monster* nearest = nullptr;
-  float best = range * range;
-  for (const Monster& monster : game.monsters_) {
-    if (monster.dead) continue;
-    const Vec3 d = monster.position - game.player_.position;
-    if (Dot(d, d) < best) {
-      best = Dot(d, d);
-      nearest = &monster;
-    }
-  }
-  if (nearest == nullptr) return false;
-  Hunt(game, *nearest, frame, keys);
-  return true;
-}
-
 // To and fro across the lift hall, for the footsteps the story counts.
 void RadioWalker::Pace(const Game& game, std::set<int32_t>& keys) {
   const Vec3 to = pace_east_ ? CellToWorld(1530, 1600) : CellToWorld(1420, 1600);

@@ -23,8 +23,6 @@ class RadioWalker {
   int64_t state_frames_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
  private:
-  void Hunt(const Game& game, const Monster& monster, int64_t frame, std::set<int32_t>& keys);
-  bool HuntNearest(const Game& game, float range, int64_t frame, std::set<int32_t>& keys);
   void Pace(const Game& game, std::set<int32_t>& keys);
   void FollowRadio(const Game& game, std::set<int32_t>& keys);
   // Walking into a door's edge stops the player dead: a step aside, as a

@@ -36,4 +36,24 @@ void SteerTowards(const Game& game, Vec3 to, bool walk, std::set<int32_t>& keys)
   if (walk && std::fabs(diff) < 0.3f) keys.insert(velkor::kKeyUp);
 }
 
+bool HuntNearest(const Game& game, float range, int64_t frame, std::set<int32_t>& keys) {
+  const Monster* nearest = nullptr;
+  float best = range * range;
+  for (const Monster& monster : game.monsters_) {
+    if (monster.dead) continue;
+    const Vec3 d = monster.position - game.player_.position;
+    if (Dot(d, d) < best) {
+      best = Dot(d, d);
+      nearest = &monster;
+    }
+  }
+  if (nearest != nullptr) Hunt(game, *nearest, frame, keys);
+  return nearest != nullptr;
+}
+
+void Hunt(const Game& game, const Monster& monster, int64_t frame, std::set<int32_t>& keys) {
+  SteerTowards(game, monster.position, false, keys);
+  if (std::fabs(AngleTo(game, monster.position)) < 0.02f && frame % 6 == 0) keys.insert(velkor::kKeySpace);
+}
+
 }  // namespace nevrin::testing

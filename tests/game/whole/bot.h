@@ -26,5 +26,9 @@ class KeyBoard {
 float AngleTo(const Game& game, Vec3 to);
 // Keys that turn towards `to`, and walk once roughly facing it.
 void SteerTowards(const Game& game, Vec3 to, bool walk, std::set<int32_t>& keys);
+// Turns to the monster and shoots every sixth frame while it is straight ahead.
+void Hunt(const Game& game, const Monster& monster, int64_t frame, std::set<int32_t>& keys);
+// Hunts the nearest live monster within `range`; false when there is none.
+bool HuntNearest(const Game& game, float range, int64_t frame, std::set<int32_t>& keys);
 
 }  // namespace nevrin::testing

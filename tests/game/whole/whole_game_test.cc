@@ -177,28 +177,6 @@ class RouteBot {
   int64_t unfrozen_frame_ = -1;
 
  private:
-  void Hunt(const Game& game, const Monster& monster, int64_t frame, std::set<int32_t>& keys) {
-    const float angle = AngleTo(game, monster.position);
-    SteerTowards(game, monster.position, false, keys);
-    if (std::fabs(angle) < 0.02f && frame % 6 == 0) keys.insert(velkor::kKeySpace);
-  }
-
-  bool HuntNearest(const Game& game, float range, int64_t frame, std::set<int32_t>& keys) {
-    const Monster* nearest = nullptr;
-    float best = range * range;
-    for (const Monster& monster : game.monsters_) {
-      if (monster.dead) continue;
-      const Vec3 d = monster.position - game.player_.position;
-      if (Dot(d, d) < best) {
-        best = Dot(d, d);
-        nearest = &monster;
-      }
-    }
-    if (nearest == nullptr) return false;
-    Hunt(game, *nearest, frame, keys);
-    return true;
-  }
-
   // Walks to and fro across the room for footsteps.
   void Pace(const Game& game, std::set<int32_t>& keys) {
     const Vec3 a = CellToWorld(1420, 1600);
