@@ -42,6 +42,12 @@ for target in build/fuzz/fuzz/fuzz_*; do
     echo "fuzz_$name failed (exit $status); inputs are kept in $artifacts" >&2
     exit 1
   fi
+  # A target that ended normally has removed its scratch files.
+  leftover=$(find "$work" -mindepth 1 -maxdepth 1 -name 'velkor_fuzz_*' -print -quit)
+  if [ -n "$leftover" ]; then
+    echo "fuzz_$name left ${leftover##*/} in the temp folder" >&2
+    exit 1
+  fi
 done
 if [ "$found" = 0 ]; then
   echo "no fuzz targets were built" >&2
