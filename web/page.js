@@ -20,6 +20,7 @@ const velkorPage = (() => {
     loading: (percent) => `Загрузка: ${percent}%`,
     pressKey: 'Нажмите любую клавишу, чтобы включить звук.',
     soundOn: 'Звук включён. Нажмите любую клавишу, чтобы начать.',
+    soundIsOn: 'Звук включён.',
     noSharedMemory:
       'Браузер не дал игре общую память (SharedArrayBuffer). Откройте игру через её сервер: ' +
       'он шлёт нужные заголовки (scripts/play_web.sh).',
@@ -168,6 +169,8 @@ const velkorPage = (() => {
     const buffer = await context.decodeAudioData(bytes);
     const source = new AudioBufferSourceNode(context, { buffer });
     source.connect(context.destination);
+    // Once said, the prompt to start would be stale: the game has its own.
+    source.onended = () => say(texts.soundIsOn);
     source.start();
     sound.voicedLineSeconds = buffer.duration;
   }
