@@ -1,4 +1,4 @@
-// Clock, sleeping, the fatal path's platform half and the page's frame counts.
+// Clock, sleeping and the fatal path's platform half.
 #include <emscripten/emscripten.h>
 
 #include <chrono>
@@ -17,12 +17,6 @@ void velkor_web_show_fatal(const char* text);
 namespace velkor {
 
 namespace {
-
-std::atomic<int64_t> g_frames_presented{0};
-std::atomic<int64_t> g_engine_awake_ns{0};
-// Engine thread only: when the last frame was presented, and the sleep since.
-int64_t g_last_present_ns = 0;
-int64_t g_slept_since_present_ns = 0;
 
 int64_t NowNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -69,28 +63,4 @@ void SetWebLastError(const char* text) { g_last_error = text; }
 
 std::string HostLastSystemErrorText() { return g_last_error; }
 
-void CountPresentedFrame() {
-  const int64_t now = NowNanoseconds();
-  if (g_last_present_ns != 0) {
-    g_engine_awake_ns.fetch_add(now - g_last_present_ns - g_slept_since_present_ns, std::memory_order_relaxed);
-  }
-  g_last_present_ns = now;
-  g_slept_since_present_ns = 0;
-  g_frames_presented.fetch_add(1, std::memory_order_relaxed);
-}
-
-void CountSleep(double seconds) { g_slept_since_present_ns += static_cast<int64_t>(seconds * 1e9); }
-
 }  // namespace velkor
-
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE double velkor_web_frames_presented() {
-  return static_cast<double>(velkor::g_frames_presented.load(std::memory_order_relaxed));
-}
-
-EMSCRIPTEN_KEEPALIVE double velkor_web_engine_busy_seconds() {
-  return static_cast<double>(velkor::g_engine_awake_ns.load(std::memory_order_relaxed)) * 1e-9;
-}
-
-}

@@ -32,7 +32,7 @@ void RegisterWebInput();
 // The text HostLastSystemErrorText gives on the calling thread.
 void SetWebLastError(const char* text);
 
-// Counts for the page: frames presented and the engine thread's time awake.
+// Counts for the page (engine thread only): frames presented and time slept.
 void CountPresentedFrame();
 void CountSleep(double seconds);
 
