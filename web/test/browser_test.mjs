@@ -13,9 +13,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { chromium } from 'playwright-core';
-
 import { startServer } from '../server.mjs';
+import { launchChromium, readScreen, screens } from './session.mjs';
 import { balance, countBursts, levels, splitStereo } from './sound_checks.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -29,7 +28,6 @@ function option(name, fallback) {
 const siteDir = path.resolve(option('--site', path.join(repository, 'build', 'web', 'site')));
 const outDir = path.resolve(option('--out', path.join(repository, 'build', 'web', 'browser_test')));
 const budgetSeconds = Number(option('--seconds', '480'));
-const chromiumPath = process.env.CHROMIUM || '/usr/bin/chromium';
 const rate = 44100;
 
 const startedAt = Date.now();
@@ -78,23 +76,6 @@ function writeWav(file, interleaved) {
   header.writeUInt16LE(16, 34);
   header.writeUInt32LE(data.length, 40);
   fs.writeFileSync(file, Buffer.concat([header, data]));
-}
-
-// Screens by their pixels, in the game's 1920 x 1080 coordinates (y down).
-const screens = {
-  title: (r) => r.titleText.white > 0.03 && r.headphones.white > 0.05,
-  intro: (r) => r.storyText.white > 0.01 && r.headphones.white < 0.01,
-  black: (r) => r.whole.black > 0.99,
-  death: (r) => r.whole.white > 0.3 && r.whole.redPixels > 0,
-};
-
-async function readScreen(page) {
-  return page.evaluate(() => ({
-    whole: velkorPage.canvasRegion(0, 0, 1920, 1080),
-    titleText: velkorPage.canvasRegion(90, 50, 330, 110),
-    headphones: velkorPage.canvasRegion(760, 380, 1160, 700),
-    storyText: velkorPage.canvasRegion(90, 60, 1800, 420),
-  }));
 }
 
 // Whether the screen showed within `seconds`; `lastScreen` keeps the last
@@ -176,22 +157,7 @@ async function run() {
   fs.mkdirSync(outDir, { recursive: true });
   const server = await startServer({ root: siteDir, port: 0 });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nevrin3d-chromium-'));
-  const browser = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1280, height: 800 },
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-      // WebGL on the CPU: there is no GPU here.
-      '--enable-unsafe-swiftshader',
-    ],
-  });
+  const browser = await launchChromium(profile);
   const consoleLines = [];
   const errors = [];
   let consoleChecked = false;

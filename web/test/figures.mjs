@@ -9,9 +9,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { chromium } from 'playwright-core';
-
 import { startServer } from '../server.mjs';
+import { launchChromium, readScreen, screens } from './session.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -60,31 +59,17 @@ function median(values) {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-async function titleShown(page) {
-  return page.evaluate(() => {
-    const text = velkorPage.canvasRegion(90, 50, 330, 110);
-    const headphones = velkorPage.canvasRegion(760, 380, 1160, 700);
-    return text.white > 0.03 && headphones.white > 0.05;
-  });
-}
-
 async function oneRun() {
   const server = await startServer({ root: siteDir, port: 0 });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nevrin3d-figures-'));
-  const browser = await chromium.launchPersistentContext(profile, {
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    viewport: { width: 1280, height: 800 },
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader'],
-  });
+  const browser = await launchChromium(profile);
   try {
     const page = browser.pages()[0] || (await browser.newPage());
     const loadStart = Date.now();
     await page.goto(`${server.url}?test`);
     await page.waitForFunction(() => typeof velkorPage !== 'undefined' && document.getElementById('status').textContent.includes('клавишу'), null, { timeout: 300000 });
     const dataSeconds = (Date.now() - loadStart) / 1000;
-    while (!(await titleShown(page))) {
+    while (!screens.title(await readScreen(page))) {
       if (Date.now() - loadStart > 300000) throw new Error('no title screen in 300 s');
       await page.waitForTimeout(50);
     }
