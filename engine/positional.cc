@@ -1,8 +1,10 @@
 #include "engine/positional.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -102,6 +104,21 @@ int Glide(EarRun& ear, const int16_t* samples, int64_t frames, int k, int count)
   }
   ear.delay = delay;
   ear.filter = filter;
+  return k;
+}
+
+// The frame Glide would return from frame 0, without mixing anything.
+int GlideLength(const EarRun& ear, int count) {
+  const double target = ear.mix.target;
+  double delay = ear.delay;
+  int k = 0;
+  for (; k < count && delay != target; ++k) {
+    if (std::abs(target - delay) > kDelayStep) {
+      delay += target > delay ? kDelayStep : -kDelayStep;
+    } else {
+      delay = target;
+    }
+  }
   return k;
 }
 
@@ -208,13 +225,25 @@ void WalkBoth(EarRun& left, const int16_t* left_source, EarRun& right, const int
   right.filter = rf;
 }
 
-// Neither ear filtered: four frames at a time. Each float gets the same
-// single-precision product and sum as one frame at a time.
+// Neither ear filtered, one frame at a time.
+void WalkBothUnfilteredPlain(EarRun& left, const int16_t* left_source, EarRun& right, const int16_t* right_source,
+                             float* mix, int n) {
+  for (int m = 0; m < n; ++m) {
+    mix[m * 2] += left_source[m * 2] * left.mix.gain;
+    mix[m * 2 + 1] += right_source[m * 2] * right.mix.gain;
+  }
+  left.filter = left_source[(n - 1) * 2];
+  right.filter = right_source[(n - 1) * 2];
+}
+
+// Neither ear filtered, four frames at a time in SSE2: twice the plain walk
+// for plays ahead of the listener (BM_MixBuffer_UnfilteredWalk). Each float
+// gets the same single-precision product and sum as one frame at a time.
 void WalkBothUnfiltered(EarRun& left, const int16_t* left_source, EarRun& right, const int16_t* right_source,
                         float* mix, int n) {
-  int m = 0;
 #if defined(__SSE2__)
   const __m128 gains = _mm_setr_ps(left.mix.gain, right.mix.gain, left.mix.gain, right.mix.gain);
+  int m = 0;
   for (; m + 4 <= n; m += 4) {
     // Four stereo frames; the left sample is the low half of each 32 bits.
     const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left_source + m * 2));
@@ -227,14 +256,52 @@ void WalkBothUnfiltered(EarRun& left, const int16_t* left_source, EarRun& right,
     _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(low, gains)));
     _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_mul_ps(high, gains)));
   }
-#endif
-  for (; m < n; ++m) {
-    mix[m * 2] += left_source[m * 2] * left.mix.gain;
-    mix[m * 2 + 1] += right_source[m * 2] * right.mix.gain;
+  if (m == n) {
+    left.filter = left_source[(n - 1) * 2];
+    right.filter = right_source[(n - 1) * 2];
+    return;
   }
-  left.filter = left_source[(n - 1) * 2];
-  right.filter = right_source[(n - 1) * 2];
+  WalkBothUnfilteredPlain(left, left_source + m * 2, right, right_source + m * 2, mix + m * 2, n - m);
+#else
+  WalkBothUnfilteredPlain(left, left_source, right, right_source, mix, n);
+#endif
 }
+
+// Two plays' ears over n frames, side by side so that their filters' chains
+// overlap: per float of the mix the first play's sample is added before the
+// second's, as when they are mixed one after the other.
+template <bool kFirstLeft, bool kFirstRight, bool kSecondLeft, bool kSecondRight>
+void WalkPair(EarRun* ears, const int16_t* const* sources, float* mix, int n) {
+  const float a0 = ears[0].mix.a, keep0 = ears[0].mix.keep, gain0 = ears[0].mix.gain;
+  const float a1 = ears[1].mix.a, keep1 = ears[1].mix.keep, gain1 = ears[1].mix.gain;
+  const float a2 = ears[2].mix.a, keep2 = ears[2].mix.keep, gain2 = ears[2].mix.gain;
+  const float a3 = ears[3].mix.a, keep3 = ears[3].mix.keep, gain3 = ears[3].mix.gain;
+  const int16_t *s0 = sources[0], *s1 = sources[1], *s2 = sources[2], *s3 = sources[3];
+  float f0 = ears[0].filter, f1 = ears[1].filter, f2 = ears[2].filter, f3 = ears[3].filter;
+  for (int m = 0; m < n; ++m) {
+    f0 = kFirstLeft ? s0[m * 2] * a0 + f0 * keep0 : s0[m * 2];
+    f1 = kFirstRight ? s1[m * 2] * a1 + f1 * keep1 : s1[m * 2];
+    f2 = kSecondLeft ? s2[m * 2] * a2 + f2 * keep2 : s2[m * 2];
+    f3 = kSecondRight ? s3[m * 2] * a3 + f3 * keep3 : s3[m * 2];
+    mix[m * 2] += f0 * gain0;
+    mix[m * 2 + 1] += f1 * gain1;
+    mix[m * 2] += f2 * gain2;
+    mix[m * 2 + 1] += f3 * gain3;
+  }
+  ears[0].filter = f0;
+  ears[1].filter = f1;
+  ears[2].filter = f2;
+  ears[3].filter = f3;
+}
+
+using PairWalk = void (*)(EarRun* ears, const int16_t* const* sources, float* mix, int n);
+
+// WalkPair for each combination of filtered ears, bit i for ears[i].
+template <size_t... kMasks>
+constexpr std::array<PairWalk, sizeof...(kMasks)> PairWalks(std::index_sequence<kMasks...>) {
+  return {&WalkPair<(kMasks & 1) != 0, (kMasks & 2) != 0, (kMasks & 4) != 0, (kMasks & 8) != 0>...};
+}
+constexpr std::array<PairWalk, 16> kPairWalks = PairWalks(std::make_index_sequence<16>());
 
 struct PlayData {
   const int16_t* samples;
@@ -260,6 +327,12 @@ void FinishEar(const EarRun& ear, EarState& state, int count) {
 
 }  // namespace
 
+double EarTimeAfter(const EarState& ear, int count) { return ear.time + count * kFrameSeconds; }
+
+namespace {
+
+}  // namespace
+
 void MixPositional(SoundTask& entry, const Listener& listener, int ear_index, float* channel, int count) {
   const PlayData data = DataOf(entry);
   EarRun ear = StartEar(entry, listener, ear_index, channel);
@@ -268,7 +341,40 @@ void MixPositional(SoundTask& entry, const Listener& listener, int ear_index, fl
   FinishEar(ear, entry.ears[ear_index], count);
 }
 
-void MixPositionalBothEars(SoundTask& entry, const Listener& listener, float* mix, int count) {
+namespace {
+
+// Both ears of one play from frame `both` on, where both have settled: side
+// by side where the integer walk is exact for both, else each on its own.
+template <bool kPlain = false>
+void FinishBothEars(EarRun& left, EarRun& right, const PlayData& data, float* mix, int both, int count) {
+  if (both >= count || data.frames <= 0) return;
+  const int64_t left_first = WalkStart(left, data.frames, both, count);
+  const int64_t right_first = WalkStart(right, data.frames, both, count);
+  if (left_first < 0 || right_first < 0) {
+    Settled(left, data.samples, data.frames, both, count);
+    Settled(right, data.samples, data.frames, both, count);
+    return;
+  }
+  const int16_t* ls = data.samples + left_first * 2;
+  const int16_t* rs = data.samples + right_first * 2;
+  float* out = mix + both * 2;
+  const int n = count - both;
+  const bool lf = left.mix.keep != 0.0f, rf = right.mix.keep != 0.0f;
+  if (lf && rf) {
+    WalkBoth<true, true>(left, ls, right, rs, out, n);
+  } else if (lf) {
+    WalkBoth<true, false>(left, ls, right, rs, out, n);
+  } else if (rf) {
+    WalkBoth<false, true>(left, ls, right, rs, out, n);
+  } else if (kPlain) {
+    WalkBothUnfilteredPlain(left, ls, right, rs, out, n);
+  } else {
+    WalkBothUnfiltered(left, ls, right, rs, out, n);
+  }
+}
+
+template <bool kPlain>
+void MixBothEars(SoundTask& entry, const Listener& listener, float* mix, int count) {
   const PlayData data = DataOf(entry);
   EarRun left = StartEar(entry, listener, 0, mix);
   EarRun right = StartEar(entry, listener, 1, mix + 1);
@@ -279,31 +385,59 @@ void MixPositionalBothEars(SoundTask& entry, const Listener& listener, float* mi
   const int both = std::max(left_settled, right_settled);
   Settled(left, data.samples, data.frames, left_settled, both);
   Settled(right, data.samples, data.frames, right_settled, both);
-  if (both < count && data.frames > 0) {
-    const int64_t left_first = WalkStart(left, data.frames, both, count);
-    const int64_t right_first = WalkStart(right, data.frames, both, count);
-    if (left_first >= 0 && right_first >= 0) {
-      const int16_t* ls = data.samples + left_first * 2;
-      const int16_t* rs = data.samples + right_first * 2;
-      float* out = mix + both * 2;
-      const int n = count - both;
-      const bool lf = left.mix.keep != 0.0f, rf = right.mix.keep != 0.0f;
-      if (lf && rf) {
-        WalkBoth<true, true>(left, ls, right, rs, out, n);
-      } else if (lf) {
-        WalkBoth<true, false>(left, ls, right, rs, out, n);
-      } else if (rf) {
-        WalkBoth<false, true>(left, ls, right, rs, out, n);
-      } else {
-        WalkBothUnfiltered(left, ls, right, rs, out, n);
-      }
-    } else {
-      Settled(left, data.samples, data.frames, both, count);
-      Settled(right, data.samples, data.frames, both, count);
-    }
-  }
+  FinishBothEars<kPlain>(left, right, data, mix, both, count);
   FinishEar(left, entry.ears[0], count);
   FinishEar(right, entry.ears[1], count);
+}
+
+}  // namespace
+
+void MixPositionalBothEars(SoundTask& entry, const Listener& listener, float* mix, int count) {
+  MixBothEars<false>(entry, listener, mix, count);
+}
+
+void MixPositionalBothEarsPlain(SoundTask& entry, const Listener& listener, float* mix, int count) {
+  MixBothEars<true>(entry, listener, mix, count);
+}
+
+void MixPositionalPair(SoundTask& first, SoundTask& second, const Listener& listener, float* mix, int count) {
+  const PlayData data[2] = {DataOf(first), DataOf(second)};
+  EarRun ears[4] = {StartEar(first, listener, 0, mix), StartEar(first, listener, 1, mix + 1),
+                    StartEar(second, listener, 0, mix), StartEar(second, listener, 1, mix + 1)};
+  // Up to the frame where all four ears have settled, the plays are mixed one
+  // after the other, the first play's frames up to there before the second's.
+  const int first_left = Glide(ears[0], data[0].samples, data[0].frames, 0, count);
+  const int first_right = Glide(ears[1], data[0].samples, data[0].frames, 0, count);
+  const int all = std::max({first_left, first_right, GlideLength(ears[2], count), GlideLength(ears[3], count)});
+  Settled(ears[0], data[0].samples, data[0].frames, first_left, all);
+  Settled(ears[1], data[0].samples, data[0].frames, first_right, all);
+  const int second_left = Glide(ears[2], data[1].samples, data[1].frames, 0, count);
+  const int second_right = Glide(ears[3], data[1].samples, data[1].frames, 0, count);
+  Settled(ears[2], data[1].samples, data[1].frames, second_left, all);
+  Settled(ears[3], data[1].samples, data[1].frames, second_right, all);
+  if (all < count) {
+    int64_t firsts[4] = {-1, -1, -1, -1};
+    for (int e = 0; e < 4; ++e) {
+      const PlayData& play = data[e / 2];
+      if (play.frames > 0) firsts[e] = WalkStart(ears[e], play.frames, all, count);
+    }
+    int filtered = 0;
+    for (int e = 0; e < 4; ++e) filtered |= (ears[e].mix.keep != 0.0f) << e;
+    if (firsts[0] >= 0 && firsts[1] >= 0 && firsts[2] >= 0 && firsts[3] >= 0 && filtered != 0) {
+      const int16_t* sources[4];
+      for (int e = 0; e < 4; ++e) sources[e] = data[e / 2].samples + firsts[e] * 2;
+      kPairWalks[size_t(filtered)](ears, sources, mix + all * 2, count - all);
+    } else {
+      // No filter chains to overlap (the unfiltered walk takes four frames at
+      // a time), or an ear not walkable: one play after the other.
+      FinishBothEars(ears[0], ears[1], data[0], mix, all, count);
+      FinishBothEars(ears[2], ears[3], data[1], mix, all, count);
+    }
+  }
+  FinishEar(ears[0], first.ears[0], count);
+  FinishEar(ears[1], first.ears[1], count);
+  FinishEar(ears[2], second.ears[0], count);
+  FinishEar(ears[3], second.ears[1], count);
 }
 
 }  // namespace velkor

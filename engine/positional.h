@@ -29,6 +29,9 @@ struct Listener {
   float ear_facing_angle = 60.0f;  // degrees from straight ahead
 };
 
+// An ear's time once `count` more frames are mixed, as mixing leaves it.
+double EarTimeAfter(const EarState& ear, int count);
+
 // Places both ears from the listener's transform and ear parameters.
 void ComputeEars(Listener& listener);
 
@@ -38,5 +41,10 @@ void MixPositional(SoundTask& entry, const Listener& listener, int ear, float* c
 // Both ears into interleaved left/right floats: the same result as ear 0 into
 // mix and ear 1 into mix + 1, faster once the delays have settled.
 void MixPositionalBothEars(SoundTask& entry, const Listener& listener, float* mix, int count);
+// The same without its vector code, for the benchmark that weighs it.
+void MixPositionalBothEarsPlain(SoundTask& entry, const Listener& listener, float* mix, int count);
+// Two plays, bit for bit the same as MixPositionalBothEars of `first` and
+// then of `second`, with their filters running side by side.
+void MixPositionalPair(SoundTask& first, SoundTask& second, const Listener& listener, float* mix, int count);
 
 }  // namespace velkor

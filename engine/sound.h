@@ -27,6 +27,10 @@ class SoundInstance {
   SoundDataFormat format_ = kSoundDataPcm;
   std::vector<uint8_t> data_;
   std::atomic<int32_t> play_count_{0};
+  // Mixer thread only: the index in the mixer's playing list of one play of
+  // this sound, or -1; its plays are chained from there (SoundTask), so that
+  // a command finds them without scanning the list.
+  int32_t first_play_ = -1;
 };
 
 // Parses a WAV file held in memory; null after logging why.

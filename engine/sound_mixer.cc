@@ -21,10 +21,56 @@ constexpr int kBufferBytes = kMixSamples * 2;
 std::atomic<bool> g_mixer_started{false};
 PositionalMix g_positional_mix = MixPositionalBothEars;
 
+// The plays of one SoundInstance form a chain through their entries'
+// previous_play and next_play indices, starting at the instance's
+// first_play_: a set-position command visits the plays of its own sound.
+
+// Entry i has just joined the list: first in its sound's chain.
+void LinkPlay(std::vector<SoundTask>& playing, size_t i) {
+  SoundTask& entry = playing[i];
+  entry.previous_play = -1;
+  entry.next_play = -1;
+  SoundInstance* instance = entry.sound.instance_.get();
+  if (!instance) return;
+  entry.next_play = instance->first_play_;
+  if (entry.next_play >= 0) playing[size_t(entry.next_play)].previous_play = int32_t(i);
+  instance->first_play_ = int32_t(i);
+}
+
+// The chain of entry i's sound goes round it.
+void UnlinkPlay(std::vector<SoundTask>& playing, size_t i) {
+  const SoundTask& entry = playing[i];
+  SoundInstance* instance = entry.sound.instance_.get();
+  if (!instance) return;
+  if (entry.previous_play >= 0) {
+    playing[size_t(entry.previous_play)].next_play = entry.next_play;
+  } else {
+    instance->first_play_ = entry.next_play;
+  }
+  if (entry.next_play >= 0) playing[size_t(entry.next_play)].previous_play = entry.previous_play;
+}
+
+// Entry i was moved here from elsewhere: its neighbours point at its new place.
+void RelinkMoved(std::vector<SoundTask>& playing, size_t i) {
+  const SoundTask& entry = playing[i];
+  SoundInstance* instance = entry.sound.instance_.get();
+  if (!instance) return;
+  if (entry.previous_play >= 0) {
+    playing[size_t(entry.previous_play)].next_play = int32_t(i);
+  } else {
+    instance->first_play_ = int32_t(i);
+  }
+  if (entry.next_play >= 0) playing[size_t(entry.next_play)].previous_play = int32_t(i);
+}
+
 // Removes playing entry i: its play ends, the last entry takes its place.
 void RemovePlaying(std::vector<SoundTask>& playing, size_t i) {
+  UnlinkPlay(playing, i);
   if (SoundInstance* instance = playing[i].sound.instance_.get()) instance->play_count_.fetch_sub(1);
-  if (i + 1 != playing.size()) playing[i] = std::move(playing.back());
+  if (i + 1 != playing.size()) {
+    playing[i] = std::move(playing.back());
+    RelinkMoved(playing, i);
+  }
   playing.pop_back();
 }
 
@@ -39,9 +85,12 @@ void ApplyTask(SoundMixer& mixer, SoundTask& task) {
       [[fallthrough]];
     case kSoundActionPlay:
       playing.push_back(std::move(task));
+      LinkPlay(playing, playing.size() - 1);
       break;
     case kSoundActionStop:
-      if (!instance) break;
+      // The walk over the whole list keeps the order in which the entries
+      // moved into the gaps mix, as when stops were first written.
+      if (!instance || instance->first_play_ < 0) break;
       for (size_t i = 0; i < playing.size();) {
         if (playing[i].sound.instance_.get() == instance) {
           RemovePlaying(playing, i);
@@ -56,13 +105,20 @@ void ApplyTask(SoundMixer& mixer, SoundTask& task) {
       break;
     case kSoundActionSetPosition:
       if (!instance) break;
-      for (SoundTask& entry : playing) {
-        if (entry.sound.instance_.get() == instance) entry.transform = task.transform;
+      for (int32_t i = instance->first_play_; i >= 0; i = playing[size_t(i)].next_play) {
+        playing[size_t(i)].transform = task.transform;
       }
       break;
     default:
       break;
   }
+}
+
+// A positional play ends when both ears have passed the end of its data.
+bool PositionalEnded(const SoundTask& entry, double left_time, double right_time) {
+  const SoundInstance* instance = entry.sound.instance_.get();
+  const double frames = double(instance ? instance->FrameCount() : 0);
+  return left_time * kMixFramesPerSecond >= frames && right_time * kMixFramesPerSecond >= frames;
 }
 
 const char* OpenErrorText(int code) {
@@ -125,15 +181,26 @@ void MixSoundBuffer(int16_t* out) {
   std::fill(mix, mix + kMixSamples, 0.0f);
 
   std::vector<SoundTask>& playing = mixer.playing_;
+  // Two positional plays in a row go through the mixer's own positional mix
+  // together (the same sums, faster) unless the first ends here: its removal
+  // would bring the last entry in between.
+  const bool pairs = g_positional_mix == MixPositionalBothEars;
+  size_t paired = playing.size();  // the entry mixed with the one before it
   for (size_t i = 0; i < playing.size();) {
     SoundTask& entry = playing[i];
     bool ended;
     if (entry.positional) {
-      g_positional_mix(entry, mixer.listener_, mix, kMixFrames);
-      const SoundInstance* instance = entry.sound.instance_.get();
-      const double frames = double(instance ? instance->FrameCount() : 0);
-      ended = entry.ears[0].time * kMixFramesPerSecond >= frames &&
-              entry.ears[1].time * kMixFramesPerSecond >= frames;
+      if (i == paired) {
+        // Mixed already.
+      } else if (pairs && i + 1 < playing.size() && playing[i + 1].positional &&
+                 !PositionalEnded(entry, EarTimeAfter(entry.ears[0], kMixFrames),
+                                  EarTimeAfter(entry.ears[1], kMixFrames))) {
+        MixPositionalPair(entry, playing[i + 1], mixer.listener_, mix, kMixFrames);
+        paired = i + 1;
+      } else {
+        g_positional_mix(entry, mixer.listener_, mix, kMixFrames);
+      }
+      ended = PositionalEnded(entry, entry.ears[0].time, entry.ears[1].time);
     } else {
       const int n = entry.sound.StreamOut(entry.position, kMixFrames, mixer.stream_, kMixSamples);
       const float volume = entry.volume;
@@ -143,6 +210,9 @@ void MixSoundBuffer(int16_t* out) {
       ended = n < kMixFrames;
     }
     if (ended) {
+      // Only the second of a pair can end; the last entry moves into its
+      // place and has not been mixed yet.
+      if (i == paired) paired = playing.size();
       RemovePlaying(playing, i);
     } else {
       ++i;

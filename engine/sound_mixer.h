@@ -38,6 +38,10 @@ struct SoundTask {
   Transform transform;  // listener (set listener) or source position
   bool positional = false;
   EarState ears[2];
+  // Playing entries only: the neighbours, in the playing list, of this entry
+  // in the chain of plays of its SoundInstance; -1 at either end.
+  int32_t previous_play = -1;
+  int32_t next_play = -1;
 };
 
 class SoundMixer {

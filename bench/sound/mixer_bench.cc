@@ -1,8 +1,12 @@
-// The mixer against its budget: one 220-frame buffer is 5 ms of sound.
+// The mixer against its budget: one 220-frame buffer is 5 ms of sound. No
+// peer: the figure is the share of the 5 ms a buffer takes, and how many
+// positional plays, still or moving, fit into it.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cmath>
 #include <random>
+#include <vector>
 
 #include "engine/sound.h"
 #include "engine/sound_mixer.h"
@@ -87,6 +91,78 @@ void BM_MixBuffer_Positional(benchmark::State& state) {
   ResetSoundMixer();
 }
 BENCHMARK(BM_MixBuffer_Positional)->Arg(2000)->Arg(4000);
+
+// Plays ahead of the listener, so that neither ear filters: the mixer's own
+// positional mix (arg 0) against the same without its SSE2 walk (arg 1).
+void BM_MixBuffer_UnfilteredWalk(benchmark::State& state) {
+  ResetSoundMixer();
+  if (state.range(0) != 0) SetPositionalMix(MixPositionalBothEarsPlain);
+  Transform listener;
+  listener.orientation = {1, 0, 0, 0};
+  Sound::SetListener(listener);
+  std::mt19937 random(2);
+  std::uniform_real_distribution<float> coordinate(-3, 3);
+  constexpr int kPlays = 2000;
+  for (int i = 0; i < kPlays; ++i) NoiseSound().PlayAt(1.0f, {coordinate(random), 0, 10 + coordinate(random)});
+  std::array<int16_t, kMixSamples> out;
+  int64_t buffers = 0;
+  for (auto _ : state) {
+    MixSoundBuffer(out.data());
+    benchmark::DoNotOptimize(out.data());
+    Rewind(state, buffers);
+  }
+  ReportBudget(state, kPlays);
+  state.SetLabel(state.range(0) != 0 ? "plain walk" : "");
+  SetPositionalMix(nullptr);
+  ResetSoundMixer();
+}
+BENCHMARK(BM_MixBuffer_UnfilteredWalk)->Arg(0)->Arg(1);
+
+// Capacity with every play moving: each play has a sound of its own (0.1 s of
+// noise, so that thousands fit in memory) and gets a SetPosition command
+// every buffer, as a moving monster or a thrown object would; the commands go
+// through the pool and queue like the game's. The plays restart outside the
+// timed part before they run out.
+void BM_MixBuffer_MovingPositional(benchmark::State& state) {
+  const int plays = int(state.range(0));
+  constexpr int kFrames = 4410;
+  std::mt19937 random(4);
+  std::uniform_int_distribution<int> sample(-8000, 8000);
+  std::vector<Sound> sounds;
+  sounds.reserve(size_t(plays));
+  for (int i = 0; i < plays; ++i) {
+    std::vector<int16_t> samples(2 * kFrames);
+    for (int16_t& s : samples) s = int16_t(sample(random));
+    sounds.push_back(test::PcmSound(samples, "noise.wav"));
+  }
+  ResetSoundMixer();
+  Transform listener;
+  listener.orientation = {1, 0, 0, 0};
+  Sound::SetListener(listener);
+  // Each play circles the listener at its own radius and speed.
+  auto position = [](int i, int64_t buffer) {
+    const float radius = 2.0f + float(i % 17);
+    const float angle = float(i) * 0.7f + float(buffer) * 0.005f * (1.0f + float(i % 5));
+    return Vec3{radius * std::cos(angle), 0.0f, radius * std::sin(angle)};
+  };
+  for (int i = 0; i < plays; ++i) sounds[size_t(i)].PlayAt(1.0f, position(i, 0));
+  std::array<int16_t, kMixSamples> out;
+  int64_t buffer = 0;
+  for (auto _ : state) {
+    ++buffer;
+    for (int i = 0; i < plays; ++i) sounds[size_t(i)].SetPosition(position(i, buffer));
+    MixSoundBuffer(out.data());
+    benchmark::DoNotOptimize(out.data());
+    if (buffer % 15 == 0) {
+      state.PauseTiming();
+      for (SoundTask& entry : CurrentSoundMixer().playing_) entry.ears[0] = entry.ears[1] = EarState{};
+      state.ResumeTiming();
+    }
+  }
+  ReportBudget(state, plays);
+  ResetSoundMixer();
+}
+BENCHMARK(BM_MixBuffer_MovingPositional)->Arg(2000)->Arg(5000);
 
 }  // namespace
 }  // namespace velkor

@@ -1,6 +1,16 @@
 // Per-source cost of moving 3D sources, side by side with OpenAL Soft's
-// loopback renderer (stereo, 44100 Hz, 16-bit, HRTF off): each buffer moves
+// loopback renderer at 44100 Hz stereo with HRTF off. Each 5 ms buffer moves
 // every source, then renders 220 frames.
+// - Ours: one Sound per source (each its own copy of 5 s of noise, stereo as
+//   every sound of the engine is; the positional mix reads the left samples),
+//   a SetPosition command per source per buffer through the queue and pool,
+//   the two-ear mix and the 16-bit output.
+// - The peer: one mono buffer per source (the same noise), looping, an
+//   alSource3f(AL_POSITION) per source per buffer and alcRenderSamplesSOFT.
+//   OpenAL Soft as shipped renders 16-bit output through its output limiter
+//   and with dither; the peer at its best for the same work renders floats,
+//   which it does not dither, with the limiter off (ALC_OUTPUT_LIMITER_SOFT).
+//   Both are reported; the goal is against the second.
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
@@ -78,8 +88,11 @@ void BM_VelkorPrevious_MovingSources(benchmark::State& state) {
   MixMovingSources(state, PreviousMixPositionalBothEars);
 }
 
+// Arg 1: 0 as shipped (16-bit output, limiter and dither on), 1 floats with
+// the limiter off.
 void BM_OpenAL_MovingSources(benchmark::State& state) {
   const int sources = int(state.range(0));
+  const bool best = state.range(1) != 0;
   auto open_loopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
       alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
   auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
@@ -88,9 +101,13 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
     return;
   }
   ALCdevice* device = open_loopback(nullptr);
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                               ALC_FREQUENCY, kFramesPerSecond, ALC_HRTF_SOFT, ALC_FALSE,
-                               ALC_MONO_SOURCES, sources, 0};
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                               ALC_FORMAT_TYPE_SOFT, best ? ALC_FLOAT_SOFT : ALC_SHORT_SOFT,
+                               ALC_FREQUENCY, kFramesPerSecond,
+                               ALC_HRTF_SOFT, ALC_FALSE,
+                               ALC_OUTPUT_LIMITER_SOFT, best ? ALC_FALSE : ALC_TRUE,
+                               ALC_MONO_SOURCES, sources,
+                               0};
   ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
   if (!context) {
     if (device) alcCloseDevice(device);
@@ -99,20 +116,20 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
   }
   alcMakeContextCurrent(context);
   const std::vector<int16_t> mono = MonoNoise();
-  ALuint buffer_id = 0;
-  alGenBuffers(1, &buffer_id);
-  alBufferData(buffer_id, AL_FORMAT_MONO16, mono.data(), ALsizei(mono.size() * 2), kFramesPerSecond);
+  std::vector<ALuint> buffers(static_cast<size_t>(sources));
+  alGenBuffers(sources, buffers.data());
   std::vector<ALuint> ids(static_cast<size_t>(sources));
   alGenSources(sources, ids.data());
   for (int i = 0; i < sources; ++i) {
     const Vec3 p = SourcePosition(i, 0);
-    alSourcei(ids[size_t(i)], AL_BUFFER, ALint(buffer_id));
+    alBufferData(buffers[size_t(i)], AL_FORMAT_MONO16, mono.data(), ALsizei(mono.size() * 2), kFramesPerSecond);
+    alSourcei(ids[size_t(i)], AL_BUFFER, ALint(buffers[size_t(i)]));
     alSourcei(ids[size_t(i)], AL_LOOPING, AL_TRUE);
     alSource3f(ids[size_t(i)], AL_POSITION, p.x, p.y, p.z);
   }
   alSourcePlayv(sources, ids.data());
   if (alGetError() != AL_NO_ERROR) state.SkipWithError("OpenAL Soft could not start the sources");
-  std::array<int16_t, kMixSamples> out;
+  std::array<float, kMixSamples> out;  // room for either format
   int64_t buffer = 0;
   for (auto _ : state) {
     ++buffer;
@@ -128,8 +145,9 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
   if (playing != AL_PLAYING) state.SkipWithError("OpenAL Soft sources stopped");
   state.counters["per_source"] = benchmark::Counter(double(state.iterations()) * sources,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetLabel(best ? "floats, limiter off" : "as shipped: 16-bit, limiter and dither");
   alDeleteSources(sources, ids.data());
-  alDeleteBuffers(1, &buffer_id);
+  alDeleteBuffers(sources, buffers.data());
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(context);
   alcCloseDevice(device);
@@ -137,7 +155,7 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
 
 BENCHMARK(BM_Velkor_MovingSources)->Arg(64)->Arg(256);
 BENCHMARK(BM_VelkorPrevious_MovingSources)->Arg(64)->Arg(256);
-BENCHMARK(BM_OpenAL_MovingSources)->Arg(64)->Arg(256);
+BENCHMARK(BM_OpenAL_MovingSources)->ArgsProduct({{64, 256}, {0, 1}});
 
 }  // namespace
 }  // namespace velkor

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/sound.h"
 #include "engine/sound_mixer.h"
@@ -130,6 +132,42 @@ TEST_F(Mixer, SetPositionMovesOnlyPlaysOfThatInstance) {
   EXPECT_EQ(after.position.y, 8.0f);
   EXPECT_EQ(after.position.z, 9.0f);
   EXPECT_EQ(after.last, 1.0f);
+}
+
+// Plays of four sounds start, end and are stopped in a random order, so that
+// entries keep moving into the gaps; after every buffer each play, plain or
+// positional, holds the last position given to its own sound.
+TEST_F(Mixer, SetPositionReachesEveryPlayOfItsSoundWhilePlaysComeAndGo) {
+  std::vector<Sound> sounds;
+  for (int frames : {150, 400, 900, 100000}) sounds.push_back(test::PcmSound(frames, 1000, 1000));
+  std::mt19937 random(5);
+  std::array<float, 4> latest{};
+  float next_position = 1;
+  for (int round = 0; round < 400; ++round) {
+    for (int command = 0; command < 3; ++command) {
+      const Sound& sound = sounds[random() % sounds.size()];
+      switch (random() % 5) {
+        case 0: sound.Stop(); break;
+        case 1: sound.Play(1.0f); break;
+        default: sound.PlayAt(1.0f, {0, 0, -1}); break;
+      }
+    }
+    for (size_t i = 0; i < sounds.size(); ++i) {
+      latest[i] = next_position++;
+      sounds[i].SetPosition({latest[i], 0, 0});
+    }
+    Mix();
+    std::array<int, 4> plays{};
+    for (const SoundTask& entry : CurrentSoundMixer().playing_) {
+      size_t i = 0;
+      while (sounds[i].instance_ != entry.sound.instance_) ++i;
+      ++plays[i];
+      ASSERT_EQ(entry.transform.position.x, latest[i]) << "round " << round << ", sound " << i;
+    }
+    for (size_t i = 0; i < sounds.size(); ++i) {
+      ASSERT_EQ(plays[i], sounds[i].instance_->play_count_.load()) << "round " << round << ", sound " << i;
+    }
+  }
 }
 
 TEST_F(Mixer, EmptySoundQueuesNothing) {

@@ -9,6 +9,7 @@
 
 #include "engine/positional.h"
 #include "engine/sound_mixer.h"
+#include "sound/ogg_fixture.h"
 #include "sound/sound_test_util.h"
 
 namespace velkor {
@@ -233,6 +234,61 @@ TEST_F(Positional, MatchesTheFormulasExactly) {
 void ReferenceMixBothEars(SoundTask& entry, const Listener& listener, float* mix, int count) {
   ReferenceMixPositional(entry, listener, 0, mix, count);
   ReferenceMixPositional(entry, listener, 1, mix + 1, count);
+}
+
+// Two plays mixed as a pair give the very floats and ear states of the two
+// mixed one after the other: plays ahead of, beside and behind each ear, mid
+// glide, near the end of their data (where the integer walk is refused), and
+// a streamed Ogg play that has no frames.
+TEST(PositionalPair, MatchesThePlaysOneAfterTheOther) {
+  std::mt19937 random(21);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  auto noise = [&](int frames) {
+    std::vector<int16_t> samples(size_t(frames) * 2);
+    for (int16_t& s : samples) s = int16_t(sample(random));
+    return test::PcmSound(samples);
+  };
+  const Sound sounds[] = {noise(44100), noise(500), noise(230)};
+  const std::vector<uint8_t> ogg = test::EncodeOgg(test::TestTones(600), 2, 44100);
+  Sound streamed;
+  streamed.Load("stream.ogg", false, &ogg);
+  Listener listener;
+  for (int trial = 0; trial < 400; ++trial) {
+    listener.transform.orientation = {std::cos(unit(random) * 3), 0, std::sin(unit(random) * 3), 0};
+    ComputeEars(listener);
+    SoundTask plays[2];
+    for (SoundTask& play : plays) {
+      const size_t which = size_t(random() % 4);
+      play.sound = which < 3 ? sounds[which] : streamed;
+      play.volume = 0.5f + unit(random);
+      play.positional = true;
+      play.transform.position = Vec3{unit(random), unit(random) * 0.2f, unit(random)} * (0.05f + 20 * std::abs(unit(random)));
+      for (EarState& ear : play.ears) {
+        ear.time = double(random() % 600) / 44100.0;
+        ear.delay = std::abs(unit(random)) * 0.0006;
+        ear.filter = unit(random) * 20000;
+      }
+    }
+    SoundTask apart[2] = {plays[0], plays[1]};
+    std::array<float, kMixSamples> one_by_one{}, paired{};
+    for (size_t k = 0; k < one_by_one.size(); ++k) one_by_one[k] = paired[k] = unit(random) * 1000;
+    MixPositionalBothEars(apart[0], listener, one_by_one.data(), kMixFrames);
+    MixPositionalBothEars(apart[1], listener, one_by_one.data(), kMixFrames);
+    MixPositionalPair(plays[0], plays[1], listener, paired.data(), kMixFrames);
+    for (size_t k = 0; k < paired.size(); ++k) {
+      ASSERT_EQ(std::bit_cast<uint32_t>(paired[k]), std::bit_cast<uint32_t>(one_by_one[k]))
+          << "trial " << trial << ", float " << k;
+    }
+    for (int p = 0; p < 2; ++p) {
+      for (int e = 0; e < 2; ++e) {
+        ASSERT_EQ(plays[p].ears[e].time, apart[p].ears[e].time) << "trial " << trial;
+        ASSERT_EQ(plays[p].ears[e].delay, apart[p].ears[e].delay) << "trial " << trial;
+        ASSERT_EQ(std::bit_cast<uint32_t>(plays[p].ears[e].filter), std::bit_cast<uint32_t>(apart[p].ears[e].filter))
+            << "trial " << trial;
+      }
+    }
+  }
 }
 
 struct SceneRecord {
