@@ -89,7 +89,7 @@ float ClampUnit(float value) {
 
 MpscQueue<InputEvent>& InputQueue() {
   // Never destroyed: the process may end while the window thread still pushes.
-  static auto* queue = new MpscQueue<InputEvent>(16);
+  static auto* queue = new MpscQueue<InputEvent>();
   return *queue;
 }
 

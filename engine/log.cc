@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kLogFileName = "log.txt";
 
 struct LoggerState {
-  MpscQueue<std::string> queue_{16};
+  MpscQueue<std::string> queue_;
   std::atomic<bool> waiting_{false};
   std::mutex sleep_mutex_;
   std::condition_variable wake_;

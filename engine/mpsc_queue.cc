@@ -34,6 +34,16 @@ struct QueueSegment {
     segment->~QueueSegment();
     ::operator delete(segment);
   }
+
+  // A trimmed segment made new again, as Create would make it.
+  void Renew(QueueSegment* older, uint64_t base, uint32_t size) {
+    older_.store(older, std::memory_order_relaxed);
+    newer_.store(nullptr, std::memory_order_relaxed);
+    base_ = base;
+    watermark_.store(0, std::memory_order_relaxed);
+    std::atomic<void*>* slots = Slots();
+    for (uint32_t i = 0; i < size; ++i) slots[i].store(nullptr, std::memory_order_relaxed);
+  }
 };
 
 static_assert(sizeof(QueueSegment) % alignof(std::atomic<void*>) == 0);
@@ -73,10 +83,12 @@ struct MpscQueueBase::Impl {
     QueueSegment* first = QueueSegment::Create(nullptr, 0, segment_size);
     tail_.store(first);
     current_ = first;
+    current_end_ = segment_size;
     trim_cursor_ = first;
   }
 
   ~Impl() {
+    if (QueueSegment* spare = spare_.load()) QueueSegment::Destroy(spare);
     QueueSegment* segment = trim_cursor_;
     while (QueueSegment* older = segment->older_.load(std::memory_order_relaxed)) segment = older;
     while (segment) {
@@ -89,6 +101,18 @@ struct MpscQueueBase::Impl {
   void Push(void* pointer);
   bool Pop(void** pointer);
   void Trim();
+  // A segment for a producer: the spare if there is one, else a new one.
+  QueueSegment* NewSegment(QueueSegment* older, uint64_t base) {
+    if (QueueSegment* segment = spare_.exchange(nullptr)) {
+      segment->Renew(older, base, segment_size_);
+      return segment;
+    }
+    return QueueSegment::Create(older, base, segment_size_);
+  }
+  // A segment no producer can reach any more becomes the spare.
+  void Retire(QueueSegment* segment) {
+    if (QueueSegment* old = spare_.exchange(segment)) QueueSegment::Destroy(old);
+  }
   uint64_t SlotIndex(const DeferredSlot& slot) const { return slot.segment_->base_ + slot.offset_; }
 
   const uint32_t segment_size_;
@@ -96,11 +120,15 @@ struct MpscQueueBase::Impl {
   // Producer side, each on its own cache line.
   alignas(64) std::atomic<uint64_t> claim_counter_{0};
   alignas(64) std::atomic<QueueSegment*> tail_{nullptr};
+  // The consumer hands trimmed segments back here; steady traffic through a
+  // queue then allocates nothing.
+  alignas(64) std::atomic<QueueSegment*> spare_{nullptr};
 
   // Consumer side.
   alignas(64) uint64_t read_index_ = 0;
   uint64_t claim_snapshot_ = 0;
   QueueSegment* current_ = nullptr;
+  uint64_t current_end_ = 0;  // current_'s base + N, kept here: its header shares a line with slots
   QueueSegment* trim_cursor_ = nullptr;
   uint64_t trim_resume_index_ = 0;
   DeferredList retry_;
@@ -123,7 +151,7 @@ void MpscQueueBase::Impl::Push(void* pointer) {
           fresh->older_.store(s, std::memory_order_relaxed);
           fresh->base_ = s->base_ + segment_size_;
         } else {
-          fresh = QueueSegment::Create(s, s->base_ + segment_size_, segment_size_);
+          fresh = NewSegment(s, s->base_ + segment_size_);
         }
         QueueSegment* expected = nullptr;
         if (s->newer_.compare_exchange_strong(expected, fresh)) {
@@ -146,7 +174,7 @@ void MpscQueueBase::Impl::Push(void* pointer) {
       s = t;
     }
   }
-  if (spare) QueueSegment::Destroy(spare);
+  if (spare) Retire(spare);
   s->Slots()[k - s->base_].store(pointer, std::memory_order_release);
 }
 
@@ -167,19 +195,32 @@ bool MpscQueueBase::Impl::Pop(void** pointer) {
 
     for (;;) {
       if (read_index_ == claim_snapshot_) {
+        // A stored slot at the read index was claimed: take it without
+        // touching the claim counter, whose cache line every push writes.
+        if (pending_.Empty() && read_index_ < current_end_) {
+          void* value =
+              current_->Slots()[segment_size_ - (current_end_ - read_index_)].load(std::memory_order_acquire);
+          if (value) {
+            claim_snapshot_ = ++read_index_;
+            Trim();
+            *pointer = value;
+            return true;
+          }
+        }
         claim_snapshot_ = claim_counter_.load();
         if (!pending_.Empty()) break;
         if (claim_snapshot_ == read_index_) return false;
       }
-      if (read_index_ == current_->base_ + segment_size_) {
+      if (read_index_ == current_end_) {
         QueueSegment* newer = current_->newer_.load(std::memory_order_acquire);
         if (!newer) {
           if (!pending_.Empty()) break;
           return false;
         }
         current_ = newer;
+        current_end_ += segment_size_;
       }
-      const uint32_t offset = static_cast<uint32_t>(read_index_ - current_->base_);
+      const uint32_t offset = segment_size_ - static_cast<uint32_t>(current_end_ - read_index_);
       void* value = current_->Slots()[offset].load(std::memory_order_acquire);
       ++read_index_;
       if (value) {
@@ -212,7 +253,7 @@ void MpscQueueBase::Impl::Trim() {
         return;
       }
       c->older_.store(o->older_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-      QueueSegment::Destroy(o);
+      Retire(o);
       if (c->older_.load(std::memory_order_relaxed)) return;
     }
     if (c == current_) {

@@ -1,15 +1,21 @@
 // Unbounded lock-free multi-producer single-consumer queue of pointers, built
-// from linked segments that the consumer frees once no producer can reach them.
+// from linked segments that the consumer retires once no producer can reach
+// them; the last one retired is kept for the next producer that needs one.
 #pragma once
 
 #include <cstdint>
 
 namespace velkor {
 
+// Slots per segment of the engine's queues (the tests also try small ones):
+// a segment is allocated and linked once per this many pushes, and a message
+// burst of the game stays inside one or two.
+inline constexpr uint32_t kQueueSegmentSlots = 1024;
+
 // Untyped core: slots hold void*. See MpscQueue<T> for the typed face.
 class MpscQueueBase {
  public:
-  explicit MpscQueueBase(uint32_t segment_size);
+  explicit MpscQueueBase(uint32_t segment_size = kQueueSegmentSlots);
   ~MpscQueueBase();
   MpscQueueBase(const MpscQueueBase&) = delete;
   MpscQueueBase& operator=(const MpscQueueBase&) = delete;
@@ -30,7 +36,7 @@ class MpscQueueBase {
 template <class T>
 class MpscQueue {
  public:
-  explicit MpscQueue(uint32_t segment_size = 16) : base_(segment_size) {}
+  explicit MpscQueue(uint32_t segment_size = kQueueSegmentSlots) : base_(segment_size) {}
   void Push(T* pointer) { base_.Push(pointer); }
   bool Pop(T** pointer) {
     void* p = nullptr;

@@ -54,7 +54,7 @@ class SoundMixer {
   // The device's underrun count, published by the mixer thread before each
   // buffer and after closing, so shutdown can log it without waiting.
   std::atomic<int64_t> underruns_{0};
-  MpscQueue<SoundTask> queue_{16};
+  MpscQueue<SoundTask> queue_;
   RecordPool<SoundTask> pool_{1024};
   float master_volume_ = 0.7f;
   std::vector<SoundTask> playing_;

@@ -1,17 +1,27 @@
-// MpscQueue against a mutex-guarded deque: two producers and one consumer
-// moving pointers, the input and log queues' pattern.
+// MpscQueue against a mutex-guarded std::deque of pointers, the usual peer:
+// the same pushes and pops with the same semantics (unbounded, push never
+// fails, pop returns false when empty). Every iteration each producer pushes
+// kBatch pointers and the consumer pops all of them, spinning on an empty
+// queue as the mixer and logger never do (they pop until empty, then wait).
+// Threads are pinned, so that the figure does not depend on where the
+// scheduler puts them: 1 producer + 1 consumer on separate CPUs, and 2
+// producers + 1 consumer with the consumer alone on the first CPU and the
+// producers spread over the others (on a 2-CPU machine they share the
+// second). Real time per item; compare each pair's items per second.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "engine/mpsc_queue.h"
 
 namespace {
 
 constexpr int kBatch = 256;
-constexpr int kProducers = 2;
 
 void* Token(int i) { return reinterpret_cast<void*>(static_cast<uintptr_t>(i) + 1); }
 
@@ -34,14 +44,31 @@ class LockedDeque {
   std::deque<void*> items_;
 };
 
-// Thread 0 consumes, the others produce; every iteration each producer pushes
-// kBatch pointers and the consumer pops all of them.
+// Thread 0 (the consumer) on the first allowed CPU, producer p on the
+// (p + 1)-th, wrapping round to the second when there are too few.
+void PinThread(int thread_index) {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+  }
+  if (cpus.size() < 2) return;
+  const size_t slot = thread_index == 0 ? 0 : 1 + static_cast<size_t>(thread_index - 1) % (cpus.size() - 1);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpus[slot], &one);
+  pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+}
+
 template <class Queue>
 void PushPop(benchmark::State& state, Queue& queue) {
+  const int producers = state.threads() - 1;
+  PinThread(state.thread_index());
   const bool consumer = state.thread_index() == 0;
   for (auto _ : state) {
     if (consumer) {
-      for (int received = 0; received < kBatch * kProducers;) {
+      for (int received = 0; received < kBatch * producers;) {
         void* out;
         if (queue.Pop(&out)) {
           benchmark::DoNotOptimize(out);
@@ -52,16 +79,18 @@ void PushPop(benchmark::State& state, Queue& queue) {
       for (int i = 0; i < kBatch; ++i) queue.Push(Token(i));
     }
   }
-  if (consumer) state.SetItemsProcessed(state.iterations() * kBatch * kProducers);
+  if (consumer) state.SetItemsProcessed(state.iterations() * kBatch * producers);
 }
 
-velkor::MpscQueueBase g_mpsc_queue(16);
+// The engine's queues as they are built (default segment size).
+velkor::MpscQueueBase g_mpsc_queue;
 LockedDeque g_locked_deque;
 
-void BM_MpscQueue_2Producers(benchmark::State& state) { PushPop(state, g_mpsc_queue); }
-void BM_MutexDeque_2Producers(benchmark::State& state) { PushPop(state, g_locked_deque); }
+void BM_Queue_Mpsc(benchmark::State& state) { PushPop(state, g_mpsc_queue); }
+void BM_Queue_MutexDeque(benchmark::State& state) { PushPop(state, g_locked_deque); }
 
-BENCHMARK(BM_MpscQueue_2Producers)->Threads(kProducers + 1)->UseRealTime();
-BENCHMARK(BM_MutexDeque_2Producers)->Threads(kProducers + 1)->UseRealTime();
+// Threads(2): 1 producer + 1 consumer; Threads(3): 2 producers + 1 consumer.
+BENCHMARK(BM_Queue_Mpsc)->Threads(2)->Threads(3)->UseRealTime();
+BENCHMARK(BM_Queue_MutexDeque)->Threads(2)->Threads(3)->UseRealTime();
 
 }  // namespace
