@@ -36,7 +36,7 @@ std::shared_ptr<SoundInstance> WavError(const char* text) {
 
 // The decoder reads from memory given as an int; larger files cannot be opened,
 // nor files whose comment header would make it crash.
-stb_vorbis* OpenVorbis(const std::vector<uint8_t>& bytes, int* error) {
+stb_vorbis* OpenVorbis(std::span<const uint8_t> bytes, int* error) {
   *error = 0;
   if (bytes.empty() || bytes.size() > size_t(INT_MAX)) return nullptr;
   if (!VorbisCommentHeaderFits(bytes.data(), bytes.size())) {
@@ -206,6 +206,16 @@ void Sound::Clear() {
 bool Sound::IsPlaying() const { return instance_ && instance_->play_count_.load() != 0; }
 
 void Sound::Load(const char* file_name, bool decode_ogg, const std::vector<uint8_t>* data) {
+  if (!data) return LoadFrom(file_name, decode_ogg, nullptr);
+  const std::span<const uint8_t> bytes(*data);
+  LoadFrom(file_name, decode_ogg, &bytes);
+}
+
+void Sound::Load(const char* file_name, bool decode_ogg, std::span<const uint8_t> data) {
+  LoadFrom(file_name, decode_ogg, &data);
+}
+
+void Sound::LoadFrom(const char* file_name, bool decode_ogg, const std::span<const uint8_t>* data) {
   Clear();
   if (!file_name) FatalError("Error in Sound::Load, file_name is nullptr.");
   file_name_ = file_name;
@@ -214,19 +224,19 @@ void Sound::Load(const char* file_name, bool decode_ogg, const std::vector<uint8
   const std::string extension = file_name_.substr(dot);
 
   std::vector<uint8_t> read_bytes;
-  auto bytes = [&]() -> const std::vector<uint8_t>& {
+  auto bytes = [&]() -> std::span<const uint8_t> {
     if (data) return *data;
     read_bytes = ReadFile(file_name, true);
     return read_bytes;
   };
 
   if (extension == ".wav") {
-    const std::vector<uint8_t>& wav = bytes();
+    const std::span<const uint8_t> wav = bytes();
     if (wav.empty()) return;
     instance_ = LoadWav(wav.data(), wav.size());
     if (!instance_) LogLoadError(file_name_, "");
   } else if (extension == ".ogg") {
-    const std::vector<uint8_t>& ogg = bytes();
+    const std::span<const uint8_t> ogg = bytes();
     if (ogg.empty()) {
       LogLoadError(file_name_, ", size is 0");
       return;
@@ -234,7 +244,7 @@ void Sound::Load(const char* file_name, bool decode_ogg, const std::vector<uint8
     if (!decode_ogg) {
       auto instance = std::make_shared<SoundInstance>();
       instance->format_ = kSoundDataVorbis;
-      instance->data_ = ogg;
+      instance->data_.assign(ogg.begin(), ogg.end());
       instance_ = std::move(instance);
       return;
     }
@@ -312,7 +322,7 @@ int32_t Sound::StreamOut(int32_t offset, int32_t size, int16_t* out, int32_t cap
   FatalError(text.c_str());
 }
 
-std::string VorbisOpenProblem(const std::vector<uint8_t>& bytes) {
+std::string VorbisOpenProblem(std::span<const uint8_t> bytes) {
   int error = 0;
   stb_vorbis* decoder = OpenVorbis(bytes, &error);
   if (!decoder) return VorbisOpenFailureReason(bytes.data(), bytes.size(), error);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size);
 
 // Why the decoder cannot open these Ogg Vorbis bytes, in plain words ("the
 // file is not Ogg Vorbis (decoder error 30)"); "" when it can.
-std::string VorbisOpenProblem(const std::vector<uint8_t>& bytes);
+std::string VorbisOpenProblem(std::span<const uint8_t> bytes);
 
 class Sound {
  public:
@@ -52,6 +53,8 @@ class Sound {
   // The extension picks the format (".wav" or ".ogg"); `data`, when given,
   // holds the file's bytes, otherwise the file is read.
   void Load(const char* file_name, bool decode_ogg, const std::vector<uint8_t>* data = nullptr);
+  // The same from bytes held elsewhere (the game's asset pack), read in place.
+  void Load(const char* file_name, bool decode_ogg, std::span<const uint8_t> data);
   void Clear();
   bool IsPlaying() const;
   bool IsEmpty() const { return instance_ == nullptr; }
@@ -76,6 +79,7 @@ class Sound {
   std::string file_name_;
 
  private:
+  void LoadFrom(const char* file_name, bool decode_ogg, const std::span<const uint8_t>* data);
   void CloseDecoder();
   // The frame the decoder will deliver next; -1 when unknown.
   int64_t decoder_frame_ = -1;

@@ -1,5 +1,8 @@
 #include "game/asset_pack.h"
 
+#include <memory>
+#include <utility>
+
 #include "engine/fatal.h"
 #include "engine/file_io.h"
 
@@ -38,8 +41,9 @@ class PackReader {
 
 }  // namespace
 
-bool ParseAssetPack(const uint8_t* data, size_t size, AssetPack& pack, std::string& error) {
-  PackReader reader(data, size);
+bool ParseAssetPack(std::vector<uint8_t>&& bytes, AssetPack& pack, std::string& error) {
+  auto kept = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+  PackReader reader(kept->data(), kept->size());
   uint64_t count = 0;
   if (!reader.ReadLength(count)) {
     error = "the file is too short to hold the entry count";
@@ -50,7 +54,7 @@ bool ParseAssetPack(const uint8_t* data, size_t size, AssetPack& pack, std::stri
     error = "the entry count " + std::to_string(count) + " runs past the end of the file";
     return false;
   }
-  AssetPack parsed;
+  AssetPack::Entries parsed;
   for (uint64_t i = 0; i < count; ++i) {
     const std::string entry = "entry " + std::to_string(i);
     uint64_t name_length = 0;
@@ -68,34 +72,38 @@ bool ParseAssetPack(const uint8_t* data, size_t size, AssetPack& pack, std::stri
       error = entry + ": the data length runs past the end of the file";
       return false;
     }
-    const uint8_t* bytes = reader.Take(data_length);
-    if (bytes == nullptr) {
+    const uint8_t* data = reader.Take(data_length);
+    if (data == nullptr) {
       error = entry + ": the data runs past the end of the file";
       return false;
     }
     parsed[std::string(reinterpret_cast<const char*>(name), static_cast<size_t>(name_length))] =
-        std::vector<uint8_t>(bytes, bytes + data_length);
+        std::span<const uint8_t>(data, static_cast<size_t>(data_length));
   }
   if (reader.Remaining() != 0) {
     error = std::to_string(reader.Remaining()) + " bytes follow the last entry";
     return false;
   }
-  pack = std::move(parsed);
+  pack.bytes_ = std::move(kept);
+  pack.entries_ = std::move(parsed);
   return true;
 }
 
+bool ParseAssetPack(const uint8_t* data, size_t size, AssetPack& pack, std::string& error) {
+  return ParseAssetPack(std::vector<uint8_t>(data, data + size), pack, error);
+}
+
 void ReadAssetPack(const char* file_name) {
-  std::vector<uint8_t> bytes = velkor::ReadFile(file_name, false);
   std::string error;
-  if (!ParseAssetPack(bytes.data(), bytes.size(), g_asset_pack, error)) {
+  if (!ParseAssetPack(velkor::ReadFile(file_name, false), g_asset_pack, error)) {
     const std::string message = "Error in ReadAssetPack. The pack is damaged, " + error + ", file_name: ";
     velkor::FatalError(message.c_str(), file_name);
   }
 }
 
-std::vector<uint8_t> GetAssetData(const std::string& name) {
+std::span<const uint8_t> GetAssetData(const std::string& name) {
   auto it = g_asset_pack.find(name);
-  return it == g_asset_pack.end() ? std::vector<uint8_t>() : it->second;
+  return it == g_asset_pack.end() ? std::span<const uint8_t>() : it->second;
 }
 
 AssetPack& GameAssetPack() { return g_asset_pack; }

@@ -16,14 +16,15 @@
 namespace nevrin {
 namespace {
 
+// The loaders read the pack's bytes in place.
 void LoadSound(velkor::Sound& sound, const char* name, bool decode_ogg) {
-  const std::vector<uint8_t> bytes = GetAssetData(name);
-  sound.Load(name, decode_ogg, &bytes);
+  const std::span<const uint8_t> bytes = GetAssetData(name);
+  sound.Load(name, decode_ogg, bytes);
   ReportSoundLoad(sound, name, bytes);
 }
 
 void LoadSprite(velkor::Sprite& sprite, const char* name) {
-  const std::vector<uint8_t> bytes = GetAssetData(name);
+  const std::span<const uint8_t> bytes = GetAssetData(name);
   sprite.Load(bytes.data(), bytes.size(), name);
 }
 

@@ -18,7 +18,7 @@ void LogWithout(const std::string& name, const std::string& what) {
 
 }  // namespace
 
-void ReportSoundLoad(const velkor::Sound& sound, const std::string& name, const std::vector<uint8_t>& bytes) {
+void ReportSoundLoad(const velkor::Sound& sound, const std::string& name, std::span<const uint8_t> bytes) {
   if (!sound.IsEmpty()) {
     const std::string failure = sound.StreamOpenFailure();
     if (!failure.empty()) velkor::FatalError(failure.c_str());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,6 @@ namespace nevrin {
 // line where the loader stayed silent (a missing or empty WAV file, an Ogg
 // file that cannot be decoded at load), and ends the program with the
 // stream's own fatal text when a file kept for streaming cannot be opened.
-void ReportSoundLoad(const velkor::Sound& sound, const std::string& name, const std::vector<uint8_t>& bytes);
+void ReportSoundLoad(const velkor::Sound& sound, const std::string& name, std::span<const uint8_t> bytes);
 
 }  // namespace nevrin

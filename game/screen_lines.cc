@@ -16,7 +16,7 @@ void LoadLine(velkor::Sound& line, const AssetPack& pack, const char* name, cons
     *velkor::LogStream() << "Error in LoadScreenLines. The pack has no line " << name << ", file_name: " << file_name;
     return;
   }
-  line.Load(name, false, &it->second);
+  line.Load(name, false, it->second);
 }
 
 }  // namespace

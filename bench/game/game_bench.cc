@@ -48,7 +48,7 @@ Game& LoadedGame() {
   static Game* game = [] {
     Game* g = new Game;
     ReadAssetPack(kAssetPackFileName);
-    const std::vector<uint8_t> level = GetAssetData("data/level.tga");
+    const std::span<const uint8_t> level = GetAssetData("data/level.tga");
     g->assets_.level_image_.Load(level.data(), level.size(), "data/level.tga");
     PrepareLevel(*g);
     BuildTargetFields(*g);
@@ -141,10 +141,9 @@ void BM_InitGameParts(benchmark::State& state) {
     ReadAssetPack(kAssetPackFileName);
     state.counters["pack_s"] = Seconds(t);
     t = std::chrono::steady_clock::now();
-    const std::vector<uint8_t> music = GetAssetData("data/music.ogg");
-    game->assets_.music_.Load("data/music.ogg", false, &music);
+    game->assets_.music_.Load("data/music.ogg", false, GetAssetData("data/music.ogg"));
     velkor::SystemFont().Load(kFontFileName);
-    const std::vector<uint8_t> headphones = GetAssetData("data/headphones.tga");
+    const std::span<const uint8_t> headphones = GetAssetData("data/headphones.tga");
     game->assets_.headphones_.Load(headphones.data(), headphones.size(), "data/headphones.tga");
     DrawLoadingScreen(*game);
     state.counters["music_font_screen_s"] = Seconds(t);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pack_bytes.h"
@@ -14,6 +16,16 @@ using testing::MakePack;
 using testing::PutLength;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(std::span<const uint8_t> view) { return {view.begin(), view.end()}; }
+
+// A pack holding the given entries.
+AssetPack PackOf(std::initializer_list<std::pair<std::string, std::string>> entries) {
+  const std::vector<uint8_t> file = MakePack(entries);
+  AssetPack pack;
+  std::string error;
+  EXPECT_TRUE(ParseAssetPack(file.data(), file.size(), pack, error)) << error;
+  return pack;
+}
 
 TEST(AssetPackTest, ReadsEntriesByExactNameAndTheLaterDuplicateWins) {
   const std::vector<uint8_t> file = MakePack({{"data/level.tga", "LEVEL"},
@@ -24,20 +36,41 @@ TEST(AssetPackTest, ReadsEntriesByExactNameAndTheLaterDuplicateWins) {
   std::string error;
   ASSERT_TRUE(ParseAssetPack(file.data(), file.size(), pack, error)) << error;
   EXPECT_EQ(pack.size(), 3u);
-  EXPECT_EQ(pack["data/shot_1.wav"], Bytes("second"));
+  EXPECT_EQ(Bytes(pack.find("data/shot_1.wav")->second), Bytes("second"));
   EXPECT_EQ(pack.count("data/Level.tga"), 0u);
-  EXPECT_TRUE(pack["data/empty.wav"].empty());
+  EXPECT_TRUE(pack.find("data/empty.wav")->second.empty());
 
   GameAssetPack() = pack;
-  EXPECT_EQ(GetAssetData("data/level.tga"), Bytes("LEVEL"));
+  EXPECT_EQ(Bytes(GetAssetData("data/level.tga")), Bytes("LEVEL"));
   EXPECT_TRUE(GetAssetData("data/Level.tga").empty());
   EXPECT_TRUE(GetAssetData("data/empty.wav").empty());
   GameAssetPack().clear();
 }
 
+// The file is read once: every entry is a view into the bytes the pack keeps,
+// and a copy of the pack keeps them too.
+TEST(AssetPackTest, EntriesAreViewsIntoTheKeptFile) {
+  std::vector<uint8_t> file = MakePack({{"data/a.wav", "abc"}, {"data/b.wav", "defgh"}});
+  const uint8_t* const first_byte = file.data();
+  const size_t size = file.size();
+  AssetPack pack;
+  std::string error;
+  ASSERT_TRUE(ParseAssetPack(std::move(file), pack, error)) << error;
+  const std::span<const uint8_t> a = pack.find("data/a.wav")->second;
+  const std::span<const uint8_t> b = pack.find("data/b.wav")->second;
+  EXPECT_GE(a.data(), first_byte);
+  EXPECT_LE(b.data() + b.size(), first_byte + size);
+  EXPECT_EQ(b.data(), a.data() + a.size() + 2 * 8 + 10);  // lengths and "data/b.wav" between them
+
+  const AssetPack copy = pack;
+  pack.clear();
+  EXPECT_TRUE(pack.empty());
+  EXPECT_EQ(Bytes(copy.find("data/b.wav")->second), Bytes("defgh"));
+}
+
 TEST(AssetPackTest, CountZeroIsAValidEmptyPack) {
   const std::vector<uint8_t> file = MakePack({});
-  AssetPack pack{{"stale", {}}};
+  AssetPack pack = PackOf({{"stale", ""}});
   std::string error;
   ASSERT_TRUE(ParseAssetPack(file.data(), file.size(), pack, error));
   EXPECT_TRUE(pack.empty());
@@ -49,7 +82,7 @@ TEST(AssetPackTest, EveryTruncationAndTrailingBytesAreRejected) {
   // running past the data.
   for (size_t size = 0; size < file.size(); ++size) {
     const std::vector<uint8_t> cut(file.begin(), file.begin() + size);
-    AssetPack pack{{"kept", {1}}};
+    AssetPack pack = PackOf({{"kept", "k"}});
     std::string error;
     EXPECT_FALSE(ParseAssetPack(cut.data(), cut.size(), pack, error)) << "size " << size;
     EXPECT_FALSE(error.empty());

@@ -47,7 +47,7 @@ double PackSoundSeconds(const AssetPack& pack, const char* name) {
   const auto it = pack.find(name);
   if (it == pack.end()) return 0;
   velkor::Sound sound;
-  sound.Load(name, true, &it->second);
+  sound.Load(name, true, it->second);
   return Seconds(sound);
 }
 
