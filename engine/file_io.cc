@@ -47,6 +47,26 @@ std::string ReasonSuffix(int error_code) {
   return text.empty() ? text : ": " + text;
 }
 
+// The two kinds of buffer a file is read into: a vector, zeroed first, and
+// FileBytes, not.
+template <class Bytes>
+Bytes SizedBytes(size_t size);
+template <>
+std::vector<uint8_t> SizedBytes(size_t size) {
+  return std::vector<uint8_t>(size);
+}
+template <>
+FileBytes SizedBytes(size_t size) {
+  return {std::unique_ptr<uint8_t[]>(new uint8_t[size]), size};
+}
+uint8_t* BytesData(std::vector<uint8_t>& bytes) { return bytes.data(); }
+uint8_t* BytesData(FileBytes& bytes) { return bytes.data.get(); }
+
+template <class Bytes>
+Bytes ReadStream(std::istream& file, const char* file_name, bool is_bad_file_ok);
+template <class Bytes>
+Bytes ReadWholeFile(const char* file_name, bool is_bad_file_ok);
+
 }  // namespace
 
 std::string SystemErrorText(int error_code) {
@@ -76,11 +96,26 @@ std::string ResolvedFolder(const char* file_name) {
 }
 
 std::vector<uint8_t> ReadOpenedStream(std::istream& file, const char* file_name, bool is_bad_file_ok) {
+  return ReadStream<std::vector<uint8_t>>(file, file_name, is_bad_file_ok);
+}
+
+std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok) {
+  return ReadWholeFile<std::vector<uint8_t>>(file_name, is_bad_file_ok);
+}
+
+FileBytes ReadFileBytes(const char* file_name, bool is_bad_file_ok) {
+  return ReadWholeFile<FileBytes>(file_name, is_bad_file_ok);
+}
+
+namespace {
+
+template <class Bytes>
+Bytes ReadStream(std::istream& file, const char* file_name, bool is_bad_file_ok) {
   // The text, the file name and what the system said about it.
   auto fail = [&](const char* text, const std::string& detail) {
     if (!is_bad_file_ok) FatalError(text, (file_name + detail).c_str());
     file.setstate(std::ios::failbit);
-    return std::vector<uint8_t>();
+    return Bytes();
   };
   // errno is cleared before each step, so a code found after it is its own.
   auto step_failed = [&]() { return ReasonSuffix(errno); };
@@ -97,11 +132,11 @@ std::vector<uint8_t> ReadOpenedStream(std::istream& file, const char* file_name,
   file.seekg(0, std::ios::beg);
   if (file.fail()) return fail("Error in ReadFile. Can't seek to the beg, file_name: ", step_failed());
 
-  std::vector<uint8_t> data;
+  Bytes data;
   if (size > 0) {
-    data.resize(static_cast<size_t>(size));
+    data = SizedBytes<Bytes>(static_cast<size_t>(size));
     errno = 0;
-    file.read(reinterpret_cast<char*>(data.data()), size);
+    file.read(reinterpret_cast<char*>(BytesData(data)), size);
     if (!file.good()) {
       if (is_bad_file_ok) return fail("", "");
       const std::string name = file_name + step_failed();
@@ -117,11 +152,12 @@ std::vector<uint8_t> ReadOpenedStream(std::istream& file, const char* file_name,
   return data;
 }
 
-std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok) {
+template <class Bytes>
+Bytes ReadWholeFile(const char* file_name, bool is_bad_file_ok) {
   const char* open_failure = "Error in ReadFile. Can't open the file, file_name: ";
   auto fail_to_open = [&](const std::string& detail) {
     if (!is_bad_file_ok) FatalError(open_failure, (file_name + detail).c_str());
-    return std::vector<uint8_t>();
+    return Bytes();
   };
   const std::string not_regular = NotRegularFileReason(file_name);
   if (!not_regular.empty()) return fail_to_open(": " + not_regular);
@@ -136,7 +172,7 @@ std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok) {
     return fail_to_open(detail);
   }
 
-  std::vector<uint8_t> data = ReadOpenedStream(file, file_name, is_bad_file_ok);
+  Bytes data = ReadStream<Bytes>(file, file_name, is_bad_file_ok);
   // Only a lenient failure comes back with the stream failed.
   const bool read_failed = file.fail();
   errno = 0;
@@ -147,6 +183,8 @@ std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok) {
   }
   return data;
 }
+
+}  // namespace
 
 void WriteFile(const char* file_name, const void* data, size_t size) {
   auto fail = [&](const char* text) { FatalError(text, (file_name + ReasonSuffix(errno)).c_str()); };

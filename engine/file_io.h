@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,16 @@ namespace velkor {
 // failure is fatal; with true every failure gives an empty vector silently.
 // An empty file is not a failure.
 std::vector<uint8_t> ReadFile(const char* file_name, bool is_bad_file_ok);
+
+// A whole file in memory that was not zeroed before the file was read into
+// it: for large files read once (the asset pack), where zeroing would cost as
+// much as reading.
+struct FileBytes {
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+};
+// ReadFile's steps and messages into FileBytes; a lenient failure gives none.
+FileBytes ReadFileBytes(const char* file_name, bool is_bad_file_ok);
 // ReadFile's steps after the open (seek to the end, size, seek back, read) on
 // any stream, with its messages naming `file_name`: tests hand it a stream
 // that fails where a real file seldom does. A lenient failure leaves the

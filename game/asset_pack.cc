@@ -1,5 +1,6 @@
 #include "game/asset_pack.h"
 
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -41,9 +42,9 @@ class PackReader {
 
 }  // namespace
 
-bool ParseAssetPack(std::vector<uint8_t>&& bytes, AssetPack& pack, std::string& error) {
-  auto kept = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-  PackReader reader(kept->data(), kept->size());
+bool ParseAssetPack(velkor::FileBytes&& bytes, AssetPack& pack, std::string& error) {
+  auto kept = std::make_shared<const velkor::FileBytes>(std::move(bytes));
+  PackReader reader(kept->data.get(), kept->size);
   uint64_t count = 0;
   if (!reader.ReadLength(count)) {
     error = "the file is too short to hold the entry count";
@@ -90,12 +91,14 @@ bool ParseAssetPack(std::vector<uint8_t>&& bytes, AssetPack& pack, std::string& 
 }
 
 bool ParseAssetPack(const uint8_t* data, size_t size, AssetPack& pack, std::string& error) {
-  return ParseAssetPack(std::vector<uint8_t>(data, data + size), pack, error);
+  velkor::FileBytes copy{std::make_unique<uint8_t[]>(size), size};
+  if (size > 0) std::memcpy(copy.data.get(), data, size);
+  return ParseAssetPack(std::move(copy), pack, error);
 }
 
 void ReadAssetPack(const char* file_name) {
   std::string error;
-  if (!ParseAssetPack(velkor::ReadFile(file_name, false), g_asset_pack, error)) {
+  if (!ParseAssetPack(velkor::ReadFileBytes(file_name, false), g_asset_pack, error)) {
     const std::string message = "Error in ReadAssetPack. The pack is damaged, " + error + ", file_name: ";
     velkor::FatalError(message.c_str(), file_name);
   }

@@ -9,7 +9,8 @@
 #include <span>
 #include <string>
 #include <unordered_map>
-#include <vector>
+
+#include "engine/file_io.h"
 
 namespace nevrin {
 
@@ -29,8 +30,8 @@ class AssetPack {
   void clear() { *this = AssetPack(); }
 
  private:
-  friend bool ParseAssetPack(std::vector<uint8_t>&& bytes, AssetPack& pack, std::string& error);
-  std::shared_ptr<const std::vector<uint8_t>> bytes_;
+  friend bool ParseAssetPack(velkor::FileBytes&& bytes, AssetPack& pack, std::string& error);
+  std::shared_ptr<const velkor::FileBytes> bytes_;
   Entries entries_;
 };
 
@@ -40,7 +41,7 @@ inline constexpr const char* kAssetPackFileName = "data/ruvar.bor";
 // or inconsistent file returns false with the reason in `error` and leaves
 // `pack` unchanged; nothing is read beyond the bytes. A name given twice
 // keeps the later data.
-bool ParseAssetPack(std::vector<uint8_t>&& bytes, AssetPack& pack, std::string& error);
+bool ParseAssetPack(velkor::FileBytes&& bytes, AssetPack& pack, std::string& error);
 // The same from bytes held elsewhere, which the pack copies once.
 bool ParseAssetPack(const uint8_t* data, size_t size, AssetPack& pack, std::string& error);
 

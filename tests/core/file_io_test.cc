@@ -38,6 +38,25 @@ TEST(ReadFile, ReadsEveryByteInBothModes) {
   EXPECT_EQ(ReadFile("data.bin", true), Bytes(contents));
 }
 
+// ReadFileBytes reads the same bytes into memory it does not zero first, and
+// fails as ReadFile does: a lenient failure gives nothing, a strict one the
+// same message.
+TEST(ReadFile, BytesFormReadsTheSameAndFailsTheSame) {
+  TempDirectory dir;
+  const std::string contents("a\0b\r\n\xff z", 7);
+  WriteWholeFile("data.bin", contents);
+  WriteWholeFile("empty.bin", "");
+  const FileBytes bytes = ReadFileBytes("data.bin", false);
+  ASSERT_EQ(bytes.size, contents.size());
+  EXPECT_EQ(std::vector<uint8_t>(bytes.data.get(), bytes.data.get() + bytes.size), Bytes(contents));
+  EXPECT_EQ(ReadFileBytes("empty.bin", false).size, 0u);
+  const FileBytes missing = ReadFileBytes("missing.bin", true);
+  EXPECT_EQ(missing.size, 0u);
+  EXPECT_EQ(missing.data, nullptr);
+  EXPECT_EXIT(ReadFileBytes("missing.bin", false), ExitedWithCode(1),
+              HasSubstr("Error in ReadFile. Can't open the file, file_name: missing.bin: No such file or directory"));
+}
+
 TEST(ReadFile, EmptyFileIsNotAFailure) {
   TempDirectory dir;
   WriteWholeFile("empty.bin", "");

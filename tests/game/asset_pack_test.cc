@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -50,9 +52,11 @@ TEST(AssetPackTest, ReadsEntriesByExactNameAndTheLaterDuplicateWins) {
 // The file is read once: every entry is a view into the bytes the pack keeps,
 // and a copy of the pack keeps them too.
 TEST(AssetPackTest, EntriesAreViewsIntoTheKeptFile) {
-  std::vector<uint8_t> file = MakePack({{"data/a.wav", "abc"}, {"data/b.wav", "defgh"}});
-  const uint8_t* const first_byte = file.data();
-  const size_t size = file.size();
+  const std::vector<uint8_t> made = MakePack({{"data/a.wav", "abc"}, {"data/b.wav", "defgh"}});
+  velkor::FileBytes file{std::make_unique<uint8_t[]>(made.size()), made.size()};
+  std::copy(made.begin(), made.end(), file.data.get());
+  const uint8_t* const first_byte = file.data.get();
+  const size_t size = file.size;
   AssetPack pack;
   std::string error;
   ASSERT_TRUE(ParseAssetPack(std::move(file), pack, error)) << error;
