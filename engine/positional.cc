@@ -84,26 +84,56 @@ inline double SourceFrame(double time, int k, double delay) {
 
 // Frames from k on while the delay still glides (it changes every frame).
 // Returns the first frame whose delay had already settled, or `count`.
+// One frame's step of a gliding delay toward its target.
+inline void StepDelay(double target, double& delay) {
+  if (std::abs(target - delay) > kDelayStep) {
+    delay += target > delay ? kDelayStep : -kDelayStep;
+  } else {
+    delay = target;
+  }
+}
+
+// Frame k of a gliding ear: the delay steps toward its target, then the
+// source frame it reads, if inside the data (`last` frames, -1 for none),
+// goes through the filter into the mix.
+inline void GlideFrame(const EarRun& ear, const int16_t* samples, double last, int k, double& delay, float& filter) {
+  StepDelay(ear.mix.target, delay);
+  // Only values in (-1, frames) truncate to a frame inside the data.
+  const double x = SourceFrame(ear.time, k, delay);
+  if (x > -1.0 && x < last) {
+    filter = samples[int64_t(x) * 2] * ear.mix.a + filter * ear.mix.keep;
+    ear.channel[k * 2] += filter * ear.mix.gain;
+  }
+}
+
+inline double LastFrame(int64_t frames) { return frames > 0 ? double(frames) : -1.0; }
+
 int Glide(EarRun& ear, const int16_t* samples, int64_t frames, int k, int count) {
-  const double target = ear.mix.target;
-  const double last = frames > 0 ? double(frames) : -1.0;
+  const double last = LastFrame(frames);
   double delay = ear.delay;
   float filter = ear.filter;
-  for (; k < count && delay != target; ++k) {
-    if (std::abs(target - delay) > kDelayStep) {
-      delay += target > delay ? kDelayStep : -kDelayStep;
-    } else {
-      delay = target;
-    }
-    // Only values in (-1, frames) truncate to a frame inside the data.
-    const double x = SourceFrame(ear.time, k, delay);
-    if (x > -1.0 && x < last) {
-      filter = samples[int64_t(x) * 2] * ear.mix.a + filter * ear.mix.keep;
-      ear.channel[k * 2] += filter * ear.mix.gain;
-    }
-  }
+  for (; k < count && delay != ear.mix.target; ++k) GlideFrame(ear, samples, last, k, delay, filter);
   ear.delay = delay;
   ear.filter = filter;
+  return k;
+}
+
+// Both ears of one play from frame 0 while both glide, side by side so that
+// their filter chains overlap (each ear's own steps are Glide's); returns the
+// first frame at which either had settled.
+int GlideBoth(EarRun& left, EarRun& right, const int16_t* samples, int64_t frames, int count) {
+  const double last = LastFrame(frames);
+  double left_delay = left.delay, right_delay = right.delay;
+  float left_filter = left.filter, right_filter = right.filter;
+  int k = 0;
+  for (; k < count && left_delay != left.mix.target && right_delay != right.mix.target; ++k) {
+    GlideFrame(left, samples, last, k, left_delay, left_filter);
+    GlideFrame(right, samples, last, k, right_delay, right_filter);
+  }
+  left.delay = left_delay;
+  left.filter = left_filter;
+  right.delay = right_delay;
+  right.filter = right_filter;
   return k;
 }
 
@@ -112,13 +142,7 @@ int GlideLength(const EarRun& ear, int count) {
   const double target = ear.mix.target;
   double delay = ear.delay;
   int k = 0;
-  for (; k < count && delay != target; ++k) {
-    if (std::abs(target - delay) > kDelayStep) {
-      delay += target > delay ? kDelayStep : -kDelayStep;
-    } else {
-      delay = target;
-    }
-  }
+  for (; k < count && delay != target; ++k) StepDelay(target, delay);
   return k;
 }
 
@@ -378,10 +402,11 @@ void MixBothEars(SoundTask& entry, const Listener& listener, float* mix, int cou
   const PlayData data = DataOf(entry);
   EarRun left = StartEar(entry, listener, 0, mix);
   EarRun right = StartEar(entry, listener, 1, mix + 1);
-  // Each ear glides on its own; from the frame where both have settled the
-  // ears run side by side.
-  const int left_settled = Glide(left, data.samples, data.frames, 0, count);
-  const int right_settled = Glide(right, data.samples, data.frames, 0, count);
+  // The ears glide side by side, then each on its own; from the frame where
+  // both have settled they walk side by side.
+  const int together = GlideBoth(left, right, data.samples, data.frames, count);
+  const int left_settled = Glide(left, data.samples, data.frames, together, count);
+  const int right_settled = Glide(right, data.samples, data.frames, together, count);
   const int both = std::max(left_settled, right_settled);
   Settled(left, data.samples, data.frames, left_settled, both);
   Settled(right, data.samples, data.frames, right_settled, both);
@@ -406,13 +431,15 @@ void MixPositionalPair(SoundTask& first, SoundTask& second, const Listener& list
                     StartEar(second, listener, 0, mix), StartEar(second, listener, 1, mix + 1)};
   // Up to the frame where all four ears have settled, the plays are mixed one
   // after the other, the first play's frames up to there before the second's.
-  const int first_left = Glide(ears[0], data[0].samples, data[0].frames, 0, count);
-  const int first_right = Glide(ears[1], data[0].samples, data[0].frames, 0, count);
+  const int first_together = GlideBoth(ears[0], ears[1], data[0].samples, data[0].frames, count);
+  const int first_left = Glide(ears[0], data[0].samples, data[0].frames, first_together, count);
+  const int first_right = Glide(ears[1], data[0].samples, data[0].frames, first_together, count);
   const int all = std::max({first_left, first_right, GlideLength(ears[2], count), GlideLength(ears[3], count)});
   Settled(ears[0], data[0].samples, data[0].frames, first_left, all);
   Settled(ears[1], data[0].samples, data[0].frames, first_right, all);
-  const int second_left = Glide(ears[2], data[1].samples, data[1].frames, 0, count);
-  const int second_right = Glide(ears[3], data[1].samples, data[1].frames, 0, count);
+  const int second_together = GlideBoth(ears[2], ears[3], data[1].samples, data[1].frames, count);
+  const int second_left = Glide(ears[2], data[1].samples, data[1].frames, second_together, count);
+  const int second_right = Glide(ears[3], data[1].samples, data[1].frames, second_together, count);
   Settled(ears[2], data[1].samples, data[1].frames, second_left, all);
   Settled(ears[3], data[1].samples, data[1].frames, second_right, all);
   if (all < count) {
