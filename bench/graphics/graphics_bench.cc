@@ -99,30 +99,26 @@ void SetPixelCounters(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * int64_t{kWidth} * kHeight * 4);
 }
 
-// Ours: kBlendAlpha of the straight mixed-alpha picture (the game's pictures
-// and glyphs are straight), over the row spans with the fastest row kernel.
-// The peer below draws the same picture premultiplied.
-void BM_AlphaBlit_Velkor(benchmark::State& state) {
-  const Sprite source = MixedAlphaSprite();
+// The whole source drawn over the backdrop, frame after frame.
+void DrawFrames(benchmark::State& state, const Sprite& source, BlendMode mode) {
   const Sprite destination = Backdrop();
   for (auto _ : state) {
-    source.Draw(destination, 0, 0, kBlendAlpha, kSampleNearest, Rgba::FromWord(0xFFFFFFFF));
+    source.Draw(destination, 0, 0, mode, kSampleNearest, Rgba::FromWord(0xFFFFFFFF));
     benchmark::ClobberMemory();
   }
   SetPixelCounters(state);
 }
+
+// Ours: kBlendAlpha of the straight mixed-alpha picture (the game's pictures
+// and glyphs are straight), over the row spans with the fastest row kernel.
+// The peer below draws the same picture premultiplied.
+void BM_AlphaBlit_Velkor(benchmark::State& state) { DrawFrames(state, MixedAlphaSprite(), kBlendAlpha); }
 BENCHMARK(BM_AlphaBlit_Velkor)->Unit(benchmark::kMillisecond);
 
 // Ours: kBlendPremultiplied, the same arithmetic as pixman's OVER (source
 // plus destination times 255 - alpha), on the premultiplied picture.
 void BM_PremultipliedBlit_Velkor(benchmark::State& state) {
-  const Sprite source = Premultiplied(MixedAlphaSprite());
-  const Sprite destination = Backdrop();
-  for (auto _ : state) {
-    source.Draw(destination, 0, 0, kBlendPremultiplied, kSampleNearest, Rgba::FromWord(0xFFFFFFFF));
-    benchmark::ClobberMemory();
-  }
-  SetPixelCounters(state);
+  DrawFrames(state, Premultiplied(MixedAlphaSprite()), kBlendPremultiplied);
 }
 BENCHMARK(BM_PremultipliedBlit_Velkor)->Unit(benchmark::kMillisecond);
 
@@ -171,15 +167,7 @@ BENCHMARK(BM_RowKernel)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMill
 
 // Regression checks, not goals: the copy blit and ClearScreen are memmove
 // and memset of the whole frame, timed beside memcpy and memset.
-void BM_CopyBlit_Velkor(benchmark::State& state) {
-  const Sprite source = OpaqueSprite();
-  const Sprite destination = Backdrop();
-  for (auto _ : state) {
-    source.Draw(destination, 0, 0, kBlendCopy, kSampleNearest, Rgba::FromWord(0xFFFFFFFF));
-    benchmark::ClobberMemory();
-  }
-  SetPixelCounters(state);
-}
+void BM_CopyBlit_Velkor(benchmark::State& state) { DrawFrames(state, OpaqueSprite(), kBlendCopy); }
 BENCHMARK(BM_CopyBlit_Velkor)->Unit(benchmark::kMillisecond);
 
 void BM_CopyBlit_Memcpy(benchmark::State& state) {

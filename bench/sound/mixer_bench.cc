@@ -10,6 +10,7 @@
 
 #include "engine/sound.h"
 #include "engine/sound_mixer.h"
+#include "sound/moving_sources.h"
 #include "sound/sound_test_util.h"
 
 namespace velkor {
@@ -28,15 +29,16 @@ const Sound& NoiseSound() {
   return sound;
 }
 
-// Starts the plays with sources spread around a listener facing +z.
-void StartPlays(int positional, int plain) {
+// Starts the plays with sources spread around a listener facing +z, each
+// coordinate within `spread` of (0, 0, ahead).
+void StartPlays(int positional, int plain, float spread = 20, float ahead = 0) {
   ResetSoundMixer();
   Transform listener;
   listener.orientation = {1, 0, 0, 0};
   Sound::SetListener(listener);
   std::mt19937 random(2);
-  std::uniform_real_distribution<float> coordinate(-20, 20);
-  for (int i = 0; i < positional; ++i) NoiseSound().PlayAt(1.0f, {coordinate(random), 0, coordinate(random)});
+  std::uniform_real_distribution<float> coordinate(-spread, spread);
+  for (int i = 0; i < positional; ++i) NoiseSound().PlayAt(1.0f, {coordinate(random), 0, ahead + coordinate(random)});
   for (int i = 0; i < plain; ++i) NoiseSound().Play(0.1f);
 }
 
@@ -61,9 +63,8 @@ void ReportBudget(benchmark::State& state, int positional_plays) {
   }
 }
 
-// The game's heaviest moment: 64 positional and 16 plain plays.
-void BM_MixBuffer_64Positional16Plain(benchmark::State& state) {
-  StartPlays(64, 16);
+// Mixes buffer after buffer of the plays started, then reports the budget.
+void MixStartedPlays(benchmark::State& state, int positional_plays) {
   std::array<int16_t, kMixSamples> out;
   int64_t buffers = 0;
   for (auto _ : state) {
@@ -71,8 +72,14 @@ void BM_MixBuffer_64Positional16Plain(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     Rewind(state, buffers);
   }
-  ReportBudget(state, 0);
+  ReportBudget(state, positional_plays);
   ResetSoundMixer();
+}
+
+// The game's heaviest moment: 64 positional and 16 plain plays.
+void BM_MixBuffer_64Positional16Plain(benchmark::State& state) {
+  StartPlays(64, 16);
+  MixStartedPlays(state, 0);
 }
 BENCHMARK(BM_MixBuffer_64Positional16Plain);
 
@@ -80,41 +87,19 @@ BENCHMARK(BM_MixBuffer_64Positional16Plain);
 void BM_MixBuffer_Positional(benchmark::State& state) {
   const int plays = int(state.range(0));
   StartPlays(plays, 0);
-  std::array<int16_t, kMixSamples> out;
-  int64_t buffers = 0;
-  for (auto _ : state) {
-    MixSoundBuffer(out.data());
-    benchmark::DoNotOptimize(out.data());
-    Rewind(state, buffers);
-  }
-  ReportBudget(state, plays);
-  ResetSoundMixer();
+  MixStartedPlays(state, plays);
 }
 BENCHMARK(BM_MixBuffer_Positional)->Arg(2000)->Arg(4000);
 
 // Plays ahead of the listener, so that neither ear filters: the mixer's own
 // positional mix (arg 0) against the same without its SSE2 walk (arg 1).
 void BM_MixBuffer_UnfilteredWalk(benchmark::State& state) {
-  ResetSoundMixer();
-  if (state.range(0) != 0) SetPositionalMix(MixPositionalBothEarsPlain);
-  Transform listener;
-  listener.orientation = {1, 0, 0, 0};
-  Sound::SetListener(listener);
-  std::mt19937 random(2);
-  std::uniform_real_distribution<float> coordinate(-3, 3);
   constexpr int kPlays = 2000;
-  for (int i = 0; i < kPlays; ++i) NoiseSound().PlayAt(1.0f, {coordinate(random), 0, 10 + coordinate(random)});
-  std::array<int16_t, kMixSamples> out;
-  int64_t buffers = 0;
-  for (auto _ : state) {
-    MixSoundBuffer(out.data());
-    benchmark::DoNotOptimize(out.data());
-    Rewind(state, buffers);
-  }
-  ReportBudget(state, kPlays);
+  StartPlays(kPlays, 0, 3, 10);
+  if (state.range(0) != 0) SetPositionalMix(MixPositionalBothEarsPlain);
   state.SetLabel(state.range(0) != 0 ? "plain walk" : "");
+  MixStartedPlays(state, kPlays);
   SetPositionalMix(nullptr);
-  ResetSoundMixer();
 }
 BENCHMARK(BM_MixBuffer_UnfilteredWalk)->Arg(0)->Arg(1);
 
@@ -135,30 +120,7 @@ void BM_MixBuffer_MovingPositional(benchmark::State& state) {
     for (int16_t& s : samples) s = int16_t(sample(random));
     sounds.push_back(test::PcmSound(samples, "noise.wav"));
   }
-  ResetSoundMixer();
-  Transform listener;
-  listener.orientation = {1, 0, 0, 0};
-  Sound::SetListener(listener);
-  // Each play circles the listener at its own radius and speed.
-  auto position = [](int i, int64_t buffer) {
-    const float radius = 2.0f + float(i % 17);
-    const float angle = float(i) * 0.7f + float(buffer) * 0.005f * (1.0f + float(i % 5));
-    return Vec3{radius * std::cos(angle), 0.0f, radius * std::sin(angle)};
-  };
-  for (int i = 0; i < plays; ++i) sounds[size_t(i)].PlayAt(1.0f, position(i, 0));
-  std::array<int16_t, kMixSamples> out;
-  int64_t buffer = 0;
-  for (auto _ : state) {
-    ++buffer;
-    for (int i = 0; i < plays; ++i) sounds[size_t(i)].SetPosition(position(i, buffer));
-    MixSoundBuffer(out.data());
-    benchmark::DoNotOptimize(out.data());
-    if (buffer % 15 == 0) {
-      state.PauseTiming();
-      for (SoundTask& entry : CurrentSoundMixer().playing_) entry.ears[0] = entry.ears[1] = EarState{};
-      state.ResumeTiming();
-    }
-  }
+  MoveAndMix(state, sounds, 15);
   ReportBudget(state, plays);
   ResetSoundMixer();
 }

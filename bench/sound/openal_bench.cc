@@ -24,6 +24,7 @@
 
 #include "engine/sound.h"
 #include "engine/sound_mixer.h"
+#include "sound/moving_sources.h"
 #include "sound/previous_positional.h"
 #include "sound/sound_test_util.h"
 
@@ -41,13 +42,6 @@ std::vector<int16_t> MonoNoise() {
   return samples;
 }
 
-// Sources circle the listener, each at its own radius and speed.
-Vec3 SourcePosition(int source, int64_t buffer) {
-  const float radius = 2.0f + float(source % 13);
-  const float angle = float(source) * 0.7f + float(buffer) * 0.005f * (1.0f + float(source % 5));
-  return {radius * std::cos(angle), 0.0f, radius * std::sin(angle)};
-}
-
 void MixMovingSources(benchmark::State& state, PositionalMix positional_mix) {
   const int sources = int(state.range(0));
   const std::vector<int16_t> mono = MonoNoise();
@@ -56,26 +50,8 @@ void MixMovingSources(benchmark::State& state, PositionalMix positional_mix) {
   // One instance per source so SetPosition moves exactly one play.
   std::vector<Sound> sounds;
   for (int i = 0; i < sources; ++i) sounds.push_back(test::PcmSound(stereo, "noise.wav"));
-
-  ResetSoundMixer();
   SetPositionalMix(positional_mix);
-  Transform listener;
-  listener.orientation = {1, 0, 0, 0};
-  Sound::SetListener(listener);
-  for (int i = 0; i < sources; ++i) sounds[size_t(i)].PlayAt(1.0f, SourcePosition(i, 0));
-  std::array<int16_t, kMixSamples> out;
-  int64_t buffer = 0;
-  for (auto _ : state) {
-    ++buffer;
-    for (int i = 0; i < sources; ++i) sounds[size_t(i)].SetPosition(SourcePosition(i, buffer));
-    MixSoundBuffer(out.data());
-    benchmark::DoNotOptimize(out.data());
-    if (buffer % 900 == 0) {  // loop the sounds like the other side does
-      state.PauseTiming();
-      for (SoundTask& entry : CurrentSoundMixer().playing_) entry.ears[0] = entry.ears[1] = EarState{};
-      state.ResumeTiming();
-    }
-  }
+  MoveAndMix(state, sounds, 900);  // loop the sounds like the other side does
   state.counters["per_source"] = benchmark::Counter(double(state.iterations()) * sources,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   SetPositionalMix(nullptr);
@@ -121,7 +97,7 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
   std::vector<ALuint> ids(static_cast<size_t>(sources));
   alGenSources(sources, ids.data());
   for (int i = 0; i < sources; ++i) {
-    const Vec3 p = SourcePosition(i, 0);
+    const Vec3 p = CirclingPosition(i, 0);
     alBufferData(buffers[size_t(i)], AL_FORMAT_MONO16, mono.data(), ALsizei(mono.size() * 2), kFramesPerSecond);
     alSourcei(ids[size_t(i)], AL_BUFFER, ALint(buffers[size_t(i)]));
     alSourcei(ids[size_t(i)], AL_LOOPING, AL_TRUE);
@@ -134,7 +110,7 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
   for (auto _ : state) {
     ++buffer;
     for (int i = 0; i < sources; ++i) {
-      const Vec3 p = SourcePosition(i, buffer);
+      const Vec3 p = CirclingPosition(i, buffer);
       alSource3f(ids[size_t(i)], AL_POSITION, p.x, p.y, p.z);
     }
     render(device, out.data(), kMixFrames);
