@@ -19,22 +19,7 @@ source "$tests_hosts/host_run_lib.sh"
 # shellcheck source=../../tests/hosts/game_session_lib.sh
 source "$tests_hosts/game_session_lib.sh"
 
-rm -rf "$work"
-mkdir -p "$work"
-cleanup() {
-  stop_app
-  stop_pulse
-  stop_xvfb
-}
-trap cleanup EXIT
-trap "exit 124" TERM INT HUP
-
-[ -f "$data/ruvar.bor" ] || fail "no game data in $data"
-ln -s "$data" "$work/data"
-export SDL_AUDIODRIVER=pulseaudio
-export LIBGL_ALWAYS_SOFTWARE=1
-start_xvfb
-start_pulse
+start_linux_game_run "$data"
 
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }

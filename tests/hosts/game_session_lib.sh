@@ -9,6 +9,20 @@
 
 pulse_pid=""
 capture_pid=""
+
+# The start of a run of the Linux game: a fresh $work that holds DATA_DIR as
+# data/, Xvfb and the sound server started, everything stopped on exit.
+start_linux_game_run() {  # start_linux_game_run DATA_DIR
+  rm -rf "$work"
+  mkdir -p "$work"
+  trap 'stop_app; stop_pulse; stop_xvfb' EXIT
+  trap "exit 124" TERM INT HUP
+  [ -f "$1/ruvar.bor" ] || fail "no game data in $1"
+  ln -s "$1" "$work/data"
+  export SDL_AUDIODRIVER=pulseaudio LIBGL_ALWAYS_SOFTWARE=1
+  start_xvfb
+  start_pulse
+}
 capture=""
 declare -A marks
 

@@ -17,23 +17,7 @@ source "$here/host_run_lib.sh"
 # shellcheck source=game_session_lib.sh
 source "$here/game_session_lib.sh"
 
-rm -rf "$work"
-mkdir -p "$work"
-cleanup() {
-  stop_app
-  stop_pulse
-  stop_xvfb
-}
-trap cleanup EXIT
-trap "exit 124" TERM INT HUP
-
-[ -f "$data/ruvar.bor" ] || fail "no game data in $data"
-ln -s "$data" "$work/data"
-export SDL_AUDIODRIVER=pulseaudio
-export LIBGL_ALWAYS_SOFTWARE=1
-
-start_xvfb
-start_pulse
+start_linux_game_run "$data"
 start_capture "$work/sound.raw"
 start_app "$game"
 run_game_session 240 "$title_seconds"
