@@ -1,7 +1,8 @@
 // The engine's own CPU work per frame, with a GL that does nothing (no driver
 // time in the figures): presenting (Draw2d and Swap) plus the input update,
 // the input update alone with 100 queued events, and ClearScreen of the
-// 1920 x 1080 backbuffer against a plain memset of the same bytes.
+// 1920 x 1080 backbuffer against a plain memset of the same bytes (a
+// regression check, not a goal: ClearScreen is that memset).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
