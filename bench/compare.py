@@ -6,12 +6,12 @@ the per-run ratio of their medians. The box may be shared: read the ranges,
 not single figures, and note the load average printed with them.
 
 usage: compare.py [--runs N] [--repetitions N] [--cpus LIST] [--metric M]
-                  PROGRAM FILTER [OURS:PEER ...]
+                  PROGRAM FILTER [OURS,PEER ...]
 
 M is cpu_time (default), real_time, or the name of a counter. OURS and PEER
 are benchmark names as the program prints them (e.g. BM_AlphaBlit_Velkor).
-A ratio below 1 means ours takes less time (for a rate counter, divide the
-other way round: give the pair as PEER:OURS).
+The ratio is OURS / PEER of the metric: below 1 ours takes less time; for a
+rate counter (items_per_second) above 1 ours does more.
 """
 import argparse
 import json
@@ -56,7 +56,7 @@ def main():
         values = [run[name] for run in runs if name in run]
         print("  %-60s %12.4g .. %-12.4g" % (name, min(values), max(values)))
     for pair in args.pairs:
-        ours, peer = pair.split(":")
+        ours, peer = pair.split(",")
         ratios = [run[ours] / run[peer] for run in runs if ours in run and peer in run and run[peer] > 0]
         if not ratios:
             print("  %s: no figures" % pair, file=sys.stderr)
