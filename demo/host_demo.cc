@@ -11,14 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/file_io.h"
+#include "engine/core/engine.h"
+#include "engine/core/file_io.h"
 #include "engine/host.h"
-#include "engine/input.h"
-#include "engine/keys.h"
-#include "engine/log.h"
-#include "engine/sound.h"
-#include "engine/sprite.h"
+#include "engine/core/input.h"
+#include "engine/core/keys.h"
+#include "engine/core/log.h"
+#include "engine/sound/sound.h"
+#include "engine/draw/sprite.h"
 
 namespace {
 

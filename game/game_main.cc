@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "engine/bitmap_font.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "engine/fatal.h"
+#include "engine/draw/bitmap_font.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/core/fatal.h"
 #include "game/asset_pack.h"
 #include "game/game_flow.h"
 #include "game/load_report.h"

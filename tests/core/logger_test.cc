@@ -1,4 +1,4 @@
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/fatal.h"
+#include "engine/core/fatal.h"
 #include "stress.h"
 #include "support/test_host.h"
 

@@ -1,4 +1,4 @@
-#include "engine/mpsc_queue.h"
+#include "engine/core/mpsc_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/fatal.h"
+#include "engine/core/engine.h"
+#include "engine/core/fatal.h"
 
 namespace velkor {
 

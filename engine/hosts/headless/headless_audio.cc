@@ -2,9 +2,9 @@
 
 #include <cerrno>
 
-#include "engine/fatal.h"
-#include "engine/file_io.h"
-#include "engine/sound_mixer.h"
+#include "engine/core/fatal.h"
+#include "engine/core/file_io.h"
+#include "engine/sound/sound_mixer.h"
 
 namespace velkor::headless {
 namespace {

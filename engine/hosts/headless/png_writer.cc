@@ -8,7 +8,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include "engine/file_io.h"
+#include "engine/core/file_io.h"
 
 namespace velkor::headless {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/sprite.h"
+#include "engine/draw/sprite.h"
 
 namespace velkor::headless {
 

@@ -1,6 +1,6 @@
 #include "engine/hosts/sdl2/sdl_keys.h"
 
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 
 namespace velkor {
 

@@ -1,6 +1,6 @@
 #include "engine/hosts/web/web_keys.h"
 
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 
 namespace velkor {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 
 namespace velkor {
 

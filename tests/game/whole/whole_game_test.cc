@@ -12,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "engine/hosts/headless/headless_host.h"
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 #include "game/game.h"
 #include "game/navigation.h"
 #include "whole/bot.h"

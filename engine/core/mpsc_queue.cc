@@ -1,0 +1,287 @@
+#include "engine/core/mpsc_queue.h"
+
+#include <atomic>
+#include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
+
+namespace velkor {
+namespace {
+
+// A segment is one allocation: this header followed by its slots.
+struct QueueSegment {
+  std::atomic<QueueSegment*> older_;
+  std::atomic<QueueSegment*> newer_{nullptr};
+  uint64_t base_;
+  // The claim counter when producers could first reach this segment; 0 until
+  // set. Every claim below it may have seen the previous tail.
+  std::atomic<uint64_t> watermark_{0};
+
+  QueueSegment(QueueSegment* older, uint64_t base) : older_(older), base_(base) {}
+
+  std::atomic<void*>* Slots() { return reinterpret_cast<std::atomic<void*>*>(this + 1); }
+
+  static QueueSegment* Create(QueueSegment* older, uint64_t base, uint32_t size) {
+    void* memory = ::operator new(sizeof(QueueSegment) + size * sizeof(std::atomic<void*>));
+    auto* segment = new (memory) QueueSegment(older, base);
+    std::atomic<void*>* slots = segment->Slots();
+    for (uint32_t i = 0; i < size; ++i) new (&slots[i]) std::atomic<void*>(nullptr);
+    return segment;
+  }
+
+  static void Destroy(QueueSegment* segment) {
+    segment->~QueueSegment();
+    ::operator delete(segment);
+  }
+
+  // A trimmed segment made new again, as Create would make it.
+  void Renew(QueueSegment* older, uint64_t base, uint32_t size) {
+    older_.store(older, std::memory_order_relaxed);
+    newer_.store(nullptr, std::memory_order_relaxed);
+    base_ = base;
+    watermark_.store(0, std::memory_order_relaxed);
+    std::atomic<void*>* slots = Slots();
+    for (uint32_t i = 0; i < size; ++i) slots[i].store(nullptr, std::memory_order_relaxed);
+  }
+};
+
+static_assert(sizeof(QueueSegment) % alignof(std::atomic<void*>) == 0);
+
+struct DeferredSlot {
+  uint32_t offset_;
+  QueueSegment* segment_;
+};
+
+// FIFO of deferred slots that keeps its storage between uses.
+class DeferredList {
+ public:
+  bool Empty() const { return head_ == entries_.size(); }
+  const DeferredSlot& Front() const { return entries_[head_]; }
+  void PopFront() {
+    if (++head_ == entries_.size()) Clear();
+  }
+  void PushBack(DeferredSlot slot) { entries_.push_back(slot); }
+  void Clear() {
+    entries_.clear();
+    head_ = 0;
+  }
+  void Swap(DeferredList& other) {
+    entries_.swap(other.entries_);
+    std::swap(head_, other.head_);
+  }
+
+ private:
+  std::vector<DeferredSlot> entries_;
+  size_t head_ = 0;
+};
+
+}  // namespace
+
+struct MpscQueueBase::Impl {
+  explicit Impl(uint32_t segment_size) : segment_size_(segment_size) {
+    QueueSegment* first = QueueSegment::Create(nullptr, 0, segment_size);
+    tail_.store(first);
+    current_ = first;
+    current_end_ = segment_size;
+    trim_cursor_ = first;
+  }
+
+  ~Impl() {
+    if (QueueSegment* spare = spare_.load()) QueueSegment::Destroy(spare);
+    QueueSegment* segment = trim_cursor_;
+    while (QueueSegment* older = segment->older_.load(std::memory_order_relaxed)) segment = older;
+    while (segment) {
+      QueueSegment* newer = segment->newer_.load(std::memory_order_relaxed);
+      QueueSegment::Destroy(segment);
+      segment = newer;
+    }
+  }
+
+  void Push(void* pointer);
+  bool Pop(void** pointer);
+  void Trim();
+  // A segment for a producer: the spare if there is one, else a new one.
+  QueueSegment* NewSegment(QueueSegment* older, uint64_t base) {
+    if (QueueSegment* segment = spare_.exchange(nullptr)) {
+      segment->Renew(older, base, segment_size_);
+      return segment;
+    }
+    return QueueSegment::Create(older, base, segment_size_);
+  }
+  // A segment no producer can reach any more becomes the spare.
+  void Retire(QueueSegment* segment) {
+    if (QueueSegment* old = spare_.exchange(segment)) QueueSegment::Destroy(old);
+  }
+  uint64_t SlotIndex(const DeferredSlot& slot) const { return slot.segment_->base_ + slot.offset_; }
+
+  const uint32_t segment_size_;
+
+  // Producer side, each on its own cache line.
+  alignas(64) std::atomic<uint64_t> claim_counter_{0};
+  alignas(64) std::atomic<QueueSegment*> tail_{nullptr};
+  // The consumer hands trimmed segments back here; steady traffic through a
+  // queue then allocates nothing.
+  alignas(64) std::atomic<QueueSegment*> spare_{nullptr};
+
+  // Consumer side.
+  alignas(64) uint64_t read_index_ = 0;
+  uint64_t claim_snapshot_ = 0;
+  QueueSegment* current_ = nullptr;
+  uint64_t current_end_ = 0;  // current_'s base + N, kept here: its header shares a line with slots
+  QueueSegment* trim_cursor_ = nullptr;
+  uint64_t trim_resume_index_ = 0;
+  DeferredList retry_;
+  DeferredList pending_;
+};
+
+void MpscQueueBase::Impl::Push(void* pointer) {
+  const uint64_t k = claim_counter_.fetch_add(1);
+  QueueSegment* s = tail_.load();
+  QueueSegment* spare = nullptr;
+  if (k < s->base_) {
+    while (k < s->base_) s = s->older_.load(std::memory_order_acquire);
+  } else {
+    while (k >= s->base_ + segment_size_) {
+      QueueSegment* t = s->newer_.load(std::memory_order_acquire);
+      if (!t) {
+        QueueSegment* fresh = spare;
+        spare = nullptr;
+        if (fresh) {
+          fresh->older_.store(s, std::memory_order_relaxed);
+          fresh->base_ = s->base_ + segment_size_;
+        } else {
+          fresh = NewSegment(s, s->base_ + segment_size_);
+        }
+        QueueSegment* expected = nullptr;
+        if (s->newer_.compare_exchange_strong(expected, fresh)) {
+          t = fresh;
+        } else {
+          t = expected;
+          spare = fresh;
+        }
+      }
+      QueueSegment* expected_tail = s;
+      tail_.compare_exchange_strong(expected_tail, t);
+      if (t->watermark_.load() == 0) {
+        uint64_t mark = claim_counter_.load();
+        uint64_t seen = 0;
+        // Keep the smaller value if another producer set it in between.
+        while (!t->watermark_.compare_exchange_weak(seen, mark)) {
+          if (seen != 0 && seen <= mark) break;
+        }
+      }
+      s = t;
+    }
+  }
+  if (spare) Retire(spare);
+  s->Slots()[k - s->base_].store(pointer, std::memory_order_release);
+}
+
+bool MpscQueueBase::Impl::Pop(void** pointer) {
+  for (;;) {
+    // Slots that were still being stored when the scan passed them.
+    while (!retry_.Empty()) {
+      DeferredSlot slot = retry_.Front();
+      retry_.PopFront();
+      void* value = slot.segment_->Slots()[slot.offset_].load(std::memory_order_acquire);
+      if (value) {
+        if (pending_.Empty()) Trim();
+        *pointer = value;
+        return true;
+      }
+      pending_.PushBack(slot);
+    }
+
+    for (;;) {
+      if (read_index_ == claim_snapshot_) {
+        // A stored slot at the read index was claimed: take it without
+        // touching the claim counter, whose cache line every push writes.
+        if (pending_.Empty() && read_index_ < current_end_) {
+          void* value =
+              current_->Slots()[segment_size_ - (current_end_ - read_index_)].load(std::memory_order_acquire);
+          if (value) {
+            claim_snapshot_ = ++read_index_;
+            Trim();
+            *pointer = value;
+            return true;
+          }
+        }
+        claim_snapshot_ = claim_counter_.load();
+        if (!pending_.Empty()) break;
+        if (claim_snapshot_ == read_index_) return false;
+      }
+      if (read_index_ == current_end_) {
+        QueueSegment* newer = current_->newer_.load(std::memory_order_acquire);
+        if (!newer) {
+          if (!pending_.Empty()) break;
+          return false;
+        }
+        current_ = newer;
+        current_end_ += segment_size_;
+      }
+      const uint32_t offset = segment_size_ - static_cast<uint32_t>(current_end_ - read_index_);
+      void* value = current_->Slots()[offset].load(std::memory_order_acquire);
+      ++read_index_;
+      if (value) {
+        if (pending_.Empty()) Trim();
+        *pointer = value;
+        return true;
+      }
+      pending_.PushBack({offset, current_});
+    }
+    retry_.Swap(pending_);
+  }
+}
+
+void MpscQueueBase::Impl::Trim() {
+  uint64_t n = read_index_;
+  if (!retry_.Empty() && SlotIndex(retry_.Front()) < n) n = SlotIndex(retry_.Front());
+  // Nothing can be freed before n reaches the index that stopped the last
+  // trim; skip the walk until then (it runs after every pop).
+  if (n < trim_resume_index_) return;
+  trim_resume_index_ = 0;
+  QueueSegment* c = trim_cursor_;
+  for (;;) {
+    if (QueueSegment* o = c->older_.load(std::memory_order_relaxed)) {
+      const uint64_t watermark = c->watermark_.load();
+      // An unset watermark means a producer may still be linking c in, and
+      // others may still hold o as their tail.
+      if (watermark == 0) return;
+      if (n < watermark) {
+        trim_resume_index_ = watermark;
+        return;
+      }
+      c->older_.store(o->older_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+      Retire(o);
+      if (c->older_.load(std::memory_order_relaxed)) return;
+    }
+    if (c == current_) {
+      // The cursor can only move on once the consumer has left c.
+      trim_resume_index_ = c->base_ + segment_size_;
+      return;
+    }
+    QueueSegment* newer = c->newer_.load(std::memory_order_acquire);
+    if (!newer) return;
+    c = newer;
+    trim_cursor_ = c;
+  }
+}
+
+MpscQueueBase::MpscQueueBase(uint32_t segment_size) : impl_(new Impl(segment_size)) {}
+
+MpscQueueBase::~MpscQueueBase() { delete impl_; }
+
+void MpscQueueBase::Push(void* pointer) { impl_->Push(pointer); }
+
+bool MpscQueueBase::Pop(void** pointer) { return impl_->Pop(pointer); }
+
+int MpscQueueBase::SegmentCount() const {
+  const QueueSegment* segment = impl_->trim_cursor_;
+  while (const QueueSegment* older = segment->older_.load(std::memory_order_relaxed)) segment = older;
+  int count = 0;
+  for (; segment; segment = segment->newer_.load(std::memory_order_acquire)) ++count;
+  return count;
+}
+
+}  // namespace velkor
