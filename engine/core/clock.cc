@@ -1,3 +1,4 @@
+// Engine time read from the host's tick counter.
 #include "engine/core/clock.h"
 
 #include "engine/host.h"

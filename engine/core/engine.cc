@@ -1,3 +1,5 @@
+// The engine object: start-up, the backbuffer and its surfaces, presentation of
+// a frame through GL, the arguments, and UTF-16 texts as UTF-8.
 #include "engine/core/engine.h"
 
 #include <cmath>

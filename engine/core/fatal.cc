@@ -1,3 +1,4 @@
+// The fatal path: log the message, show it, end the process with a failure.
 #include "engine/core/fatal.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Whole-file reading and writing, each failure with its own message and reason.
 #include "engine/core/file_io.h"
 
 #include <cerrno>

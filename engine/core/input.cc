@@ -1,3 +1,4 @@
+// The input queue from the window thread and the per-frame key table.
 #include "engine/core/input.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The logger thread and the lines handed to it.
 #include "engine/core/log.h"
 
 #include <atomic>

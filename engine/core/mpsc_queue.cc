@@ -1,3 +1,4 @@
+// The lock-free multi-producer single-consumer queue of pointers, in segments.
 #include "engine/core/mpsc_queue.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// The engine's random integers: four MT19937-64 generators by width.
 #include "engine/core/random.h"
 
 #include "engine/core/fatal.h"

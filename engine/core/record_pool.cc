@@ -1,3 +1,4 @@
+// The bounded ring of recycled records.
 #include "engine/core/record_pool.h"
 
 #include <atomic>

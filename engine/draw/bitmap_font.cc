@@ -1,3 +1,4 @@
+// Loading a BMFont binary font with its TGA pages, and drawing text with it.
 #include "engine/draw/bitmap_font.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The blitter: clipping, row spans and the per-mode, per-filter pixel walks.
 #include "engine/draw/blit.h"
 
 #include <algorithm>

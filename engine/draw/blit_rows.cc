@@ -1,3 +1,4 @@
+// Whole-row blend kernels: plain, SSE2 and AVX2, chosen at run time.
 #include "engine/draw/blit_rows.h"
 
 #include "engine/draw/blend_combines.h"

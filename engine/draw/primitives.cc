@@ -1,3 +1,4 @@
+// Lines and filled ovals drawn straight into a sprite's pixels.
 #include "engine/draw/primitives.h"
 
 #include <algorithm>

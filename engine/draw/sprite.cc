@@ -1,3 +1,4 @@
+// Sprites: shared pixel storage, loading from TGA files and memory, pivots.
 #include "engine/draw/sprite.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Truevision TGA decoding into 32-bit pixels.
 #include "engine/draw/tga.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// GL buffer objects.
 #include "engine/gl/gl_buffer.h"
 
 #include "engine/gl/gl_calls.h"

@@ -1,3 +1,4 @@
+// GL framebuffer objects with one colour attachment.
 #include "engine/gl/gl_framebuffer.h"
 
 #include "engine/gl/gl_calls.h"

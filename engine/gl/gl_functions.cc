@@ -1,3 +1,4 @@
+// The GL function table: loading its entry points and checking GL errors.
 #include "engine/gl/gl_functions.h"
 
 #include "engine/core/fatal.h"

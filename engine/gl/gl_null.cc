@@ -1,3 +1,4 @@
+// The null GL: a function table that draws nothing and never fails.
 #include "engine/gl/gl_null.h"
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Compiling and linking shader programs.
 #include "engine/gl/gl_program.h"
 
 #include <cstddef>

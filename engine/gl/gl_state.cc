@@ -1,3 +1,4 @@
+// The cached GL state: viewport, blend mode, bound objects.
 #include "engine/gl/gl_state.h"
 
 #include "engine/gl/gl_calls.h"

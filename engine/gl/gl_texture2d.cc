@@ -1,3 +1,4 @@
+// 2D RGBA textures.
 #include "engine/gl/gl_texture2d.h"
 
 #include "engine/core/fatal.h"

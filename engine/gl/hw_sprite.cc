@@ -1,3 +1,4 @@
+// GPU sprites: a texture and the framebuffer that draws into it.
 #include "engine/gl/hw_sprite.h"
 
 namespace velkor {

@@ -1,3 +1,4 @@
+// The two-ear positional model: gains, filters and delays per ear.
 #include "engine/sound/positional.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Sound assets: loading WAV and Ogg Vorbis files, and the stream of a long Ogg.
 #include "engine/sound/sound.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The mixer: its thread, the commands it applies, and the mix of each buffer.
 #include "engine/sound/sound_mixer.h"
 
 #include <algorithm>

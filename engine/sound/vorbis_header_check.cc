@@ -1,3 +1,4 @@
+// Checking an Ogg Vorbis file's pages before the decoder trusts them.
 #include "engine/sound/vorbis_header_check.h"
 
 #include <algorithm>

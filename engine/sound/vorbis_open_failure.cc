@@ -1,3 +1,4 @@
+// Plain words for why an Ogg Vorbis file could not be opened.
 #include "engine/sound/vorbis_open_failure.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// Sound output into a WAV file.
 #include "engine/sound/wav_file_device.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Window input (keys, mouse, wheel) turned into engine events.
 #include "engine/hosts/common/window_input.h"
 
 #include <algorithm>

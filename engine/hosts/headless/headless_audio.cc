@@ -1,3 +1,5 @@
+// The headless host's sound: the mixer stepped by the virtual clock into a
+// WAV file, and the trace of sound commands.
 #include "engine/hosts/headless/headless_audio.h"
 
 #include <cerrno>

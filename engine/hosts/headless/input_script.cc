@@ -1,3 +1,4 @@
+// The headless host's input scripts: parsing them and playing their keys by frame.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

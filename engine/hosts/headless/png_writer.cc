@@ -1,3 +1,4 @@
+// The backbuffer written as a PNG file.
 #include "engine/hosts/headless/png_writer.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The backbuffer written as a PNG file (the headless host's frames).
 #pragma once
 
 #include <string>

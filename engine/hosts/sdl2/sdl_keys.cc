@@ -1,3 +1,4 @@
+// SDL keys to engine key codes.
 #include "engine/hosts/sdl2/sdl_keys.h"
 
 #include "engine/core/keys.h"

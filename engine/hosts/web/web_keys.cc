@@ -1,3 +1,4 @@
+// Browser key names to engine key codes.
 #include "engine/hosts/web/web_keys.h"
 
 #include "engine/core/keys.h"

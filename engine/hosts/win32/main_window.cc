@@ -1,3 +1,4 @@
+// The Win32 outer and inner windows and their window procedures.
 #include "engine/hosts/win32/main_window.h"
 
 #include "engine/hosts/common/ansi_characters.h"

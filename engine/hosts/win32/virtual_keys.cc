@@ -1,3 +1,4 @@
+// Windows virtual-key codes to engine key codes.
 #include "engine/hosts/win32/virtual_keys.h"
 
 #include <array>
