@@ -45,7 +45,8 @@ stop_pid() {  # stop_pid PID: TERM, then KILL after 3 s
 start_xvfb() {
   local display_file="$work/xvfb.display"
   : >"$display_file"
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$display_file" >/dev/null 2>"$work/xvfb.log" &
+  # -noreset: a keyboard layout set here stays when the last client goes.
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_until 30 test -s "$display_file" || fail "Xvfb did not start"
   export DISPLAY=":$(tr -dc '0-9' <"$display_file")"
