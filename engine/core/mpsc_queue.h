@@ -12,6 +12,13 @@ namespace velkor {
 // burst of the game stays inside one or two.
 inline constexpr uint32_t kQueueSegmentSlots = 1024;
 
+// Points inside Push where a test can hold a producer, to replay an
+// interleaving that threads meet only by chance: right after the claim, and
+// after a producer that needed a newer segment moved the tail to it but
+// before it set that segment's watermark.
+enum class PushStep { kClaimed, kTailMoved };
+using PushPause = void (*)(void* context, PushStep step, uint64_t claim);
+
 // Untyped core: slots hold void*. See MpscQueue<T> for the typed face.
 class MpscQueueBase {
  public:
@@ -22,11 +29,17 @@ class MpscQueueBase {
 
   // Any thread. `pointer` must not be null.
   void Push(void* pointer);
-  // Consumer thread only. False when nothing can be taken right now.
+  // Consumer thread only. False when nothing can be taken right now. Pointers
+  // come out in the order their pushes claimed slots: a slot claimed but not
+  // yet stored (its producer stores right after claiming) holds back the
+  // later ones until it lands.
   bool Pop(void** pointer);
 
   // For tests: segments currently linked (consumer thread only).
   int SegmentCount() const;
+  // For tests: `pause` is called at each PushStep (null: never). Set it while
+  // no push runs.
+  void SetPushPauseForTest(PushPause pause, void* context);
 
  private:
   struct Impl;
