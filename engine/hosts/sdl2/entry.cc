@@ -38,8 +38,10 @@ struct EngineThreadParams {
 };
 
 // Heap set aside in 2 MB pages at start: the game's loaded data and the
-// driver's buffers fit in it.
+// driver's buffers fit in it. The part faulted in while the window opens is
+// about what loading uses before the title shows.
 constexpr size_t kStartUpHeapReserve = size_t{512} << 20;
+constexpr size_t kStartUpHeapPrefault = size_t{192} << 20;
 
 // What to check when the window or its OpenGL surface can't be made.
 constexpr const char* kCheckDisplay =
@@ -174,7 +176,7 @@ int main(int argc, char** argv) {
   using namespace velkor;
   // Loading touches a few hundred megabytes of fresh memory (the pack, the
   // decoded sounds, the level's pictures, the navigation fields).
-  UseHugePageHeap(kStartUpHeapReserve);
+  UseHugePageHeap(kStartUpHeapReserve, kStartUpHeapPrefault);
   StartLogger();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     SdlFatal("Can't open the game window: SDL's video did not start", kCheckDisplay);
