@@ -22,6 +22,7 @@ void FatalError(const char* message, const char* name) {
     std::snprintf(buffer, length, "%s%s", message, name);
     text = buffer;
   }
+  for (const std::string& line : EndLogCapture()) Log(line.c_str());
   Log(text);
   HostShowFatalMessage(text);
   StopLogger();

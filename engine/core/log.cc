@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/core/fatal.h"
 #include "engine/core/file_io.h"
@@ -38,6 +40,8 @@ std::atomic<bool> g_enabled{false};
 // The quit marker, recognised by its address; null while the logger is stopped.
 std::atomic<std::string*> g_quit_item{nullptr};
 thread_local bool g_on_logger_thread = false;
+// The lines kept by BeginLogCapture on this thread; null when not capturing.
+thread_local std::vector<std::string>* g_captured_lines = nullptr;
 
 void WakeLogger(LoggerState& logger) {
   // The logger tests the queue under the sleep mutex before it waits, so
@@ -66,17 +70,38 @@ std::string* WaitForLine(LoggerState& logger) {
   return line;
 }
 
+// One line to the queue, or to this thread's capture.
+void Emit(std::string line) {
+  if (!g_enabled.load(std::memory_order_relaxed)) return;
+  if (g_captured_lines) {
+    g_captured_lines->push_back(std::move(line));
+    return;
+  }
+  Enqueue(new std::string(std::move(line)));
+}
+
 }  // namespace
 
-void Log(const char* text) {
-  if (!g_enabled.load(std::memory_order_relaxed)) return;
-  Enqueue(new std::string(text));
-}
+void Log(const char* text) { Emit(text); }
 
 void LogAndDelete(std::ostringstream* stream) {
   if (!stream) FatalError("Unexpected nullptr in LogAndDelete call");
-  if (g_enabled.load(std::memory_order_relaxed)) Enqueue(new std::string(stream->str()));
+  Emit(stream->str());
   delete stream;
+}
+
+void BeginLogCapture() {
+  if (!g_captured_lines) g_captured_lines = new std::vector<std::string>;
+}
+
+std::vector<std::string> EndLogCapture() {
+  std::vector<std::string> lines;
+  if (g_captured_lines) {
+    lines.swap(*g_captured_lines);
+    delete g_captured_lines;
+    g_captured_lines = nullptr;
+  }
+  return lines;
 }
 
 LogStreamPtr LogStream() { return LogStreamPtr(new std::ostringstream); }

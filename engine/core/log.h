@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace velkor {
 
@@ -11,6 +13,13 @@ void StartLogger();
 void StopLogger();
 // Queues one line; dropped while the logger is not running.
 void Log(const char* text);
+
+// Work spread over helper threads keeps the log's order with these: the lines
+// that the calling thread logs between BeginLogCapture and EndLogCapture are
+// handed back instead of queued, for the caller to log in order later. A
+// fatal error on a capturing thread queues them before its own message.
+void BeginLogCapture();
+std::vector<std::string> EndLogCapture();
 
 // The deleter of a LogStream: queues the stream's text as one line, then
 // destroys the stream.
