@@ -277,6 +277,15 @@ std::function<std::vector<KeyEvent>(int64_t, const std::vector<int16_t>&)> Short
   };
 }
 
+// Plays a short game from the title and back (exit 0); returns log.txt.
+std::string ShortGameLog(const fs::path& directory) {
+  Options options;
+  options.frame_limit = 300;
+  options.on_frame = ShortGame();
+  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(0), "played and back at the title");
+  return ReadText(directory / "log.txt");
+}
+
 // The first log line that names `name` and reports an error, or "".
 std::string ErrorLineNaming(const std::string& log, const std::string& name) {
   std::istringstream lines(log);
@@ -329,11 +338,7 @@ TEST_F(WholeGameTest, EmptyOrUndecodableSoundsAreNamedInTheLog) {
     for (const auto& c : cases)
       if (entry.first == c.name) entry.second = c.bytes;
   WritePack(entries);
-  Options options;
-  options.frame_limit = 300;
-  options.on_frame = ShortGame();
-  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(0), "played and back at the title");
-  const std::string log = ReadText(directory_ / "log.txt");
+  const std::string log = ShortGameLog(directory_);
   for (const auto& c : cases) {
     const std::string line = ErrorLineNaming(log, c.name);
     EXPECT_EQ(line.rfind(c.line, 0), 0u) << c.name << ": " << line;
@@ -351,11 +356,7 @@ TEST_F(WholeGameTest, SoundBankErrorsComeInBankOrder) {
   for (auto& entry : MakeTestPackEntries(true))
     if (std::find(missing.begin(), missing.end(), entry.first) == missing.end()) entries.push_back(entry);
   WritePack(entries);
-  Options options;
-  options.frame_limit = 300;
-  options.on_frame = ShortGame();
-  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(0), "played and back at the title");
-  const std::string log = ReadText(directory_ / "log.txt");
+  const std::string log = ShortGameLog(directory_);
   size_t previous = 0;
   for (const std::string& name : missing) {
     const std::string line = ErrorLineNaming(log, name);
