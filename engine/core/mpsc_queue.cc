@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstddef>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace velkor {
 namespace {
@@ -47,6 +49,34 @@ struct QueueSegment {
 
 static_assert(sizeof(QueueSegment) % alignof(std::atomic<void*>) == 0);
 
+struct DeferredSlot {
+  uint32_t offset_;
+  QueueSegment* segment_;
+};
+
+// FIFO of deferred slots that keeps its storage between uses.
+class DeferredList {
+ public:
+  bool Empty() const { return head_ == entries_.size(); }
+  const DeferredSlot& Front() const { return entries_[head_]; }
+  void PopFront() {
+    if (++head_ == entries_.size()) Clear();
+  }
+  void PushBack(DeferredSlot slot) { entries_.push_back(slot); }
+  void Clear() {
+    entries_.clear();
+    head_ = 0;
+  }
+  void Swap(DeferredList& other) {
+    entries_.swap(other.entries_);
+    std::swap(head_, other.head_);
+  }
+
+ private:
+  std::vector<DeferredSlot> entries_;
+  size_t head_ = 0;
+};
+
 }  // namespace
 
 struct MpscQueueBase::Impl {
@@ -84,6 +114,7 @@ struct MpscQueueBase::Impl {
   void Retire(QueueSegment* segment) {
     if (QueueSegment* old = spare_.exchange(segment)) QueueSegment::Destroy(old);
   }
+  uint64_t SlotIndex(const DeferredSlot& slot) const { return slot.segment_->base_ + slot.offset_; }
 
   const uint32_t segment_size_;
   PushPause pause_ = nullptr;  // tests only
@@ -96,13 +127,15 @@ struct MpscQueueBase::Impl {
   // queue then allocates nothing.
   alignas(64) std::atomic<QueueSegment*> spare_{nullptr};
 
-  // Consumer side. It never reads the claim counter, whose cache line every
-  // push writes.
+  // Consumer side.
   alignas(64) uint64_t read_index_ = 0;
+  uint64_t claim_snapshot_ = 0;
   QueueSegment* current_ = nullptr;
   uint64_t current_end_ = 0;  // current_'s base + N, kept here: its header shares a line with slots
   QueueSegment* trim_cursor_ = nullptr;
   uint64_t trim_resume_index_ = 0;
+  DeferredList retry_;
+  DeferredList pending_;
 };
 
 void MpscQueueBase::Impl::Push(void* pointer) {
@@ -151,26 +184,67 @@ void MpscQueueBase::Impl::Push(void* pointer) {
 }
 
 bool MpscQueueBase::Impl::Pop(void** pointer) {
-  if (read_index_ == current_end_) {
-    QueueSegment* newer = current_->newer_.load(std::memory_order_acquire);
-    if (!newer) return false;
-    current_ = newer;
-    current_end_ += segment_size_;
+  for (;;) {
+    // Slots that were still being stored when the scan passed them.
+    while (!retry_.Empty()) {
+      DeferredSlot slot = retry_.Front();
+      retry_.PopFront();
+      void* value = slot.segment_->Slots()[slot.offset_].load(std::memory_order_acquire);
+      if (value) {
+        if (pending_.Empty()) Trim();
+        *pointer = value;
+        return true;
+      }
+      pending_.PushBack(slot);
+    }
+
+    for (;;) {
+      if (read_index_ == claim_snapshot_) {
+        // A stored slot at the read index was claimed: take it without
+        // touching the claim counter, whose cache line every push writes.
+        if (pending_.Empty() && read_index_ < current_end_) {
+          void* value =
+              current_->Slots()[segment_size_ - (current_end_ - read_index_)].load(std::memory_order_acquire);
+          if (value) {
+            claim_snapshot_ = ++read_index_;
+            Trim();
+            *pointer = value;
+            return true;
+          }
+        }
+        claim_snapshot_ = claim_counter_.load();
+        if (!pending_.Empty()) break;
+        if (claim_snapshot_ == read_index_) return false;
+      }
+      if (read_index_ == current_end_) {
+        QueueSegment* newer = current_->newer_.load(std::memory_order_acquire);
+        if (!newer) {
+          if (!pending_.Empty()) break;
+          return false;
+        }
+        current_ = newer;
+        current_end_ += segment_size_;
+      }
+      const uint32_t offset = segment_size_ - static_cast<uint32_t>(current_end_ - read_index_);
+      void* value = current_->Slots()[offset].load(std::memory_order_acquire);
+      ++read_index_;
+      if (value) {
+        if (pending_.Empty()) Trim();
+        *pointer = value;
+        return true;
+      }
+      pending_.PushBack({offset, current_});
+    }
+    retry_.Swap(pending_);
   }
-  // Null until its producer stores: either nobody has claimed the slot yet or
-  // its store is a few instructions away. The slots after it wait for it.
-  void* value = current_->Slots()[segment_size_ - (current_end_ - read_index_)].load(std::memory_order_acquire);
-  if (!value) return false;
-  ++read_index_;
-  if (read_index_ >= trim_resume_index_) Trim();
-  *pointer = value;
-  return true;
 }
 
 void MpscQueueBase::Impl::Trim() {
-  // Every slot below n has been consumed. Pop skips the walk until n reaches
-  // the index that stopped the last one.
-  const uint64_t n = read_index_;
+  uint64_t n = read_index_;
+  if (!retry_.Empty() && SlotIndex(retry_.Front()) < n) n = SlotIndex(retry_.Front());
+  // Nothing can be freed before n reaches the index that stopped the last
+  // trim; skip the walk until then (it runs after every pop).
+  if (n < trim_resume_index_) return;
   trim_resume_index_ = 0;
   QueueSegment* c = trim_cursor_;
   for (;;) {

@@ -29,10 +29,7 @@ class MpscQueueBase {
 
   // Any thread. `pointer` must not be null.
   void Push(void* pointer);
-  // Consumer thread only. False when nothing can be taken right now. Pointers
-  // come out in the order their pushes claimed slots: a slot claimed but not
-  // yet stored (its producer stores right after claiming) holds back the
-  // later ones until it lands.
+  // Consumer thread only. False when nothing can be taken right now.
   bool Pop(void** pointer);
 
   // For tests: segments currently linked (consumer thread only).

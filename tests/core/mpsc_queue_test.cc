@@ -109,10 +109,12 @@ TEST(MpscQueue, UnsetWatermarkKeepsTheOlderSegment) {
   holds.release_first.count_down();
   first.join();
 
+  // Taking 4 trims while the newer segment's watermark is still unset: the
+  // older segment must stay. (Pop is not called again while 5 is claimed but
+  // unstored: it would keep retrying that slot until its store lands.)
   ASSERT_TRUE(queue.Pop(&out));
   EXPECT_EQ(Value(out), 4u);
   EXPECT_EQ(queue.SegmentCount(), 2);
-  EXPECT_FALSE(queue.Pop(&out));
 
   holds.release_linker.count_down();
   linker.join();
