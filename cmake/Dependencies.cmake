@@ -2,7 +2,7 @@
 find_package(Threads REQUIRED)
 
 # stb_vorbis: the Debian header carries the implementation; one translation unit
-# (engine/stb_vorbis_impl.c) compiles it; elsewhere include it with STB_VORBIS_HEADER_ONLY, on every platform.
+# (engine/sound/stb_vorbis_impl.c) compiles it; elsewhere include it with STB_VORBIS_HEADER_ONLY, on every platform.
 find_path(STB_INCLUDE_DIR NAMES stb_vorbis.h PATHS /usr/include/stb /usr/include NO_CMAKE_FIND_ROOT_PATH)
 if(NOT STB_INCLUDE_DIR)
   message(FATAL_ERROR "stb_vorbis.h not found: install libstb-dev")

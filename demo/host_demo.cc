@@ -1,5 +1,6 @@
 // A tiny GameMain that proves a host without the game's data: it draws a
-// known picture, plays a generated tone on T, logs the input it sees, flips
+// known picture, plays a generated tone on T, logs the input it sees (keys,
+// characters, mouse buttons and the wheel with their places), flips
 // one quarter of the picture on C and takes the fatal path on F.
 //
 // The picture (backbuffer 320 x 180, row 0 at the bottom): bottom-left red,
@@ -7,18 +8,19 @@
 // it). The host tests look for these colours in the window.
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/file_io.h"
+#include "engine/core/engine.h"
+#include "engine/core/file_io.h"
 #include "engine/host.h"
-#include "engine/input.h"
-#include "engine/keys.h"
-#include "engine/log.h"
-#include "engine/sound.h"
-#include "engine/sprite.h"
+#include "engine/core/input.h"
+#include "engine/core/keys.h"
+#include "engine/core/log.h"
+#include "engine/sound/sound.h"
+#include "engine/draw/sprite.h"
 
 namespace {
 
@@ -63,8 +65,25 @@ Sound MakeTone() {
   return sound;
 }
 
+// A mouse event's place as the window gives it: x from the left edge, y from
+// the bottom edge, both as fractions of the client area.
+std::string Place(const InputEvent& event) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%.2f %.2f", event.x, event.y);
+  return text;
+}
+
 void LogEvents() {
   for (const InputEvent& event : FrameEvents()) {
+    if (event.type == kInputMouse) {
+      if (event.wheel != 0) {
+        *LogStream() << "demo: wheel " << event.wheel << " at " << Place(event);
+      } else if (event.key != kKeyCount) {
+        *LogStream() << "demo: button " << event.key << (event.key_state == kKeyStateDown ? " down" : " up")
+                     << " at " << Place(event);
+      }
+      continue;
+    }
     if (event.type != kInputKey) continue;
     if (event.text[0] != 0) {
       *LogStream() << "demo: text " << event.text;

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/bitmap_font.h"
+#include "engine/draw/bitmap_font.h"
 #include "fuzz/support/fuzz_host.h"
 
 namespace {

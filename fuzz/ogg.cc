@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 #include "fuzz/support/fuzz_host.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "engine/fatal.h"
-#include "engine/file_io.h"
+#include "engine/core/fatal.h"
+#include "engine/core/file_io.h"
 
 namespace nevrin {
 namespace {

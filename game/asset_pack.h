@@ -10,7 +10,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/file_io.h"
+#include "engine/core/file_io.h"
 
 namespace nevrin {
 

@@ -1,6 +1,6 @@
 #include "game/game.h"
 
-#include "engine/random.h"
+#include "engine/core/random.h"
 
 namespace nevrin {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "engine/math3d.h"
-#include "engine/sound.h"
-#include "engine/sprite.h"
+#include "engine/core/math3d.h"
+#include "engine/sound/sound.h"
+#include "engine/draw/sprite.h"
 #include "game/field_builds.h"
 #include "game/level.h"
 #include "game/navigation.h"

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <iterator>
 
-#include "engine/clock.h"
-#include "engine/engine.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
 #include "engine/host.h"
-#include "engine/input.h"
-#include "engine/random.h"
+#include "engine/core/input.h"
+#include "engine/core/random.h"
 #include "game/guidance.h"
 #include "game/monsters.h"
 #include "game/plan.h"

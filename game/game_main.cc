@@ -1,12 +1,19 @@
 #include "game/game_main.h"
 
+#include <array>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
-#include "engine/bitmap_font.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "engine/fatal.h"
+#include "engine/draw/bitmap_font.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/core/fatal.h"
+#include "engine/core/log.h"
 #include "game/asset_pack.h"
 #include "game/game_flow.h"
 #include "game/load_report.h"
@@ -70,7 +77,29 @@ void LoadRecordingsAndLevel(Game& game) {
 }
 
 void LoadSoundBanks(Game& game) {
-  for (const BankSpec& spec : kSoundBanks) LoadSoundBank(game.assets_.*spec.bank, spec.pattern, spec.count);
+  // Two threads take the banks in turn. Each bank's log lines are kept and
+  // logged in bank order once all are loaded, as one thread would log them.
+  std::array<std::vector<std::string>, kSoundBankCount> lines;
+  std::atomic<int> next{0};
+  const auto load_banks = [&game, &lines, &next] {
+    for (int i = next.fetch_add(1); i < kSoundBankCount; i = next.fetch_add(1)) {
+      const BankSpec& spec = kSoundBanks[i];
+      velkor::BeginLogCapture();
+      LoadSoundBank(game.assets_.*spec.bank, spec.pattern, spec.count);
+      lines[static_cast<size_t>(i)] = velkor::EndLogCapture();
+    }
+  };
+  std::thread helper;
+  try {
+    helper = std::thread(load_banks);
+  } catch (const std::system_error&) {
+    // This thread loads them all.
+  }
+  load_banks();
+  if (helper.joinable()) helper.join();
+  for (const std::vector<std::string>& bank_lines : lines) {
+    for (const std::string& line : bank_lines) velkor::Log(line.c_str());
+  }
 }
 
 void PrepareLevel(Game& game) {
@@ -110,11 +139,11 @@ void InitGame(Game& game) {
   DrawLoadingScreen(game);
   velkor::ShowFrame();
   LoadRecordingsAndLevel(game);
-  // The fields only read the level, and the game reads them only once play
-  // needs guidance or a spawn: they build from here on, while the banks load
-  // and the title screen shows.
-  StartTargetFields(game);
   LoadSoundBanks(game);
+  // The fields only read the level, and the game reads them only once play
+  // needs guidance or a spawn: they build from here on, while the title
+  // screen shows, leaving both cores to the banks before.
+  StartTargetFields(game);
   LoadScreenLines(assets.screen_lines_);
 }
 

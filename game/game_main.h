@@ -28,6 +28,8 @@ void LoadSoundBank(SoundBank& bank, const char* pattern, int count);
 // The steps of InitGame after the pack and the loading screen, also used
 // by the benchmarks to time them one by one.
 void LoadRecordingsAndLevel(Game& game);
+// The fourteen banks, on this thread and a helper; the log gets their lines
+// in bank order, as from one thread.
 void LoadSoundBanks(Game& game);
 // Checks the level image, sets the grid and builds both fields.
 void PrepareLevel(Game& game);

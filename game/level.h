@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/math3d.h"
-#include "engine/sound.h"
-#include "engine/sprite.h"
+#include "engine/core/math3d.h"
+#include "engine/sound/sound.h"
+#include "engine/draw/sprite.h"
 
 namespace nevrin {
 

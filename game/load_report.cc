@@ -1,7 +1,7 @@
 #include "game/load_report.h"
 
-#include "engine/fatal.h"
-#include "engine/log.h"
+#include "engine/core/fatal.h"
+#include "engine/core/log.h"
 #include "game/asset_pack.h"
 
 namespace nevrin {

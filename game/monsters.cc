@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/random.h"
+#include "engine/core/random.h"
 
 namespace nevrin {
 namespace {

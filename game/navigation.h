@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/math3d.h"
+#include "engine/core/math3d.h"
 #include "game/level.h"
 
 namespace nevrin {

@@ -1,7 +1,7 @@
 #include "game/plan.h"
 
-#include "engine/engine.h"
-#include "engine/primitives.h"
+#include "engine/core/engine.h"
+#include "engine/draw/primitives.h"
 
 namespace nevrin {
 

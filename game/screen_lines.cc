@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_io.h"
-#include "engine/log.h"
+#include "engine/core/file_io.h"
+#include "engine/core/log.h"
 #include "game/asset_pack.h"
 
 namespace nevrin {

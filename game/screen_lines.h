@@ -3,7 +3,7 @@
 // exactly as they were: music and text only.
 #pragma once
 
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 #include "game/screen_line_names.h"
 
 namespace nevrin {

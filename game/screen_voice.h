@@ -3,7 +3,7 @@
 // and stopped when the screen is left. An empty line does nothing at all.
 #pragma once
 
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 
 namespace nevrin {
 

@@ -1,9 +1,9 @@
 #include "game/screens.h"
 
-#include "engine/bitmap_font.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "engine/input.h"
+#include "engine/draw/bitmap_font.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "game/game_flow.h"
 #include "game/plan.h"
 #include "game/screen_texts.h"

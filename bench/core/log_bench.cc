@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "support/test_host.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/mpsc_queue.h"
+#include "engine/core/mpsc_queue.h"
 
 namespace {
 

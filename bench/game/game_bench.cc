@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/bitmap_font.h"
-#include "engine/engine.h"
-#include "engine/file_io.h"
-#include "engine/gl_functions.h"
-#include "engine/gl_null.h"
+#include "engine/draw/bitmap_font.h"
+#include "engine/core/engine.h"
+#include "engine/core/file_io.h"
+#include "engine/gl/gl_functions.h"
+#include "engine/gl/gl_null.h"
 #include "game/asset_pack.h"
 #include "game/game.h"
 #include "game/game_flow.h"

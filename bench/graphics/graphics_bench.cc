@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/bitmap_font.h"
-#include "engine/blit_rows.h"
-#include "engine/engine.h"
-#include "engine/sprite.h"
+#include "engine/draw/bitmap_font.h"
+#include "engine/draw/blit_rows.h"
+#include "engine/core/engine.h"
+#include "engine/draw/sprite.h"
 #include "game/screen_texts.h"
 
 namespace velkor {

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/sound.h"
-#include "engine/sound_mixer.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/sound_mixer.h"
 #include "sound/moving_sources.h"
 #include "sound/sound_test_util.h"
 

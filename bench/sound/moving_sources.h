@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/sound.h"
-#include "engine/sound_mixer.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/sound_mixer.h"
 
 namespace velkor {
 

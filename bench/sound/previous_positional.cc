@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/sound_mixer.h"
+#include "engine/sound/sound_mixer.h"
 
 namespace velkor {
 

@@ -1,7 +1,7 @@
 // The earlier positional mix, for benchmarks side by side with the current one.
 #pragma once
 
-#include "engine/positional.h"
+#include "engine/sound/positional.h"
 
 namespace velkor {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 #include "sound/ogg_fixture.h"
 
 #define STB_VORBIS_HEADER_ONLY

@@ -5,8 +5,8 @@
 #include <limits>
 #include <random>
 
-#include "engine/clock.h"
-#include "engine/random.h"
+#include "engine/core/clock.h"
+#include "engine/core/random.h"
 #include "support/test_host.h"
 
 namespace velkor {

@@ -1,4 +1,4 @@
-#include "engine/file_io.h"
+#include "engine/core/file_io.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/fatal.h"
-#include "engine/log.h"
+#include "engine/core/fatal.h"
+#include "engine/core/log.h"
 #include "support/test_host.h"
 
 namespace velkor {

@@ -1,4 +1,4 @@
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/fatal.h"
+#include "engine/core/fatal.h"
 #include "stress.h"
 #include "support/test_host.h"
 
@@ -148,6 +148,46 @@ TEST(Logger, StopWakesASleepingLoggerEveryTime) {
     StopLogger();
   }
   EXPECT_EQ(ReadWholeFile("log.txt").size(), static_cast<size_t>(runs / 2 * 6));
+}
+
+// Lines captured on a helper thread are handed back, not written; logged
+// afterwards they land in the order the caller chooses. A fatal error on a
+// capturing thread writes what it had captured before its own message.
+TEST(Logger, CapturedLinesComeBackInsteadOfGoingToTheFile) {
+  TempDirectory dir;
+  StartLogger();
+  std::vector<std::string> captured;
+  std::thread helper([&captured] {
+    BeginLogCapture();
+    Log("second");
+    *LogStream() << "third " << 3;
+    captured = EndLogCapture();
+    Log("after the capture");
+  });
+  helper.join();
+  Log("first");
+  for (const std::string& line : captured) Log(line.c_str());
+  StopLogger();
+  EXPECT_EQ(ReadWholeFile("log.txt"), "after the capture\r\nfirst\r\nsecond\r\nthird 3\r\n");
+  EXPECT_TRUE(EndLogCapture().empty());
+}
+
+TEST(LoggerDeathTest, FatalErrorWritesTheCapturedLinesFirst) {
+  TempDirectory dir;
+  // The dying child runs the test again from the start: it writes its log in
+  // the parent's folder, passed down through the environment.
+  setenv("VELKOR_TEST_CAPTURE_DIR", dir.path().c_str(), 0);
+  EXPECT_EXIT(
+      {
+        std::filesystem::current_path(std::getenv("VELKOR_TEST_CAPTURE_DIR"));
+        StartLogger();
+        BeginLogCapture();
+        Log("kept back");
+        FatalError("Error in test, file_name: ", "x.wav");
+      },
+      testing::ExitedWithCode(1), HasSubstr("x.wav"));
+  unsetenv("VELKOR_TEST_CAPTURE_DIR");
+  EXPECT_EQ(ReadWholeFile("log.txt"), "kept back\r\nError in test, file_name: x.wav\r\n");
 }
 
 TEST(LoggerDeathTest, StartingTwiceIsFatal) {

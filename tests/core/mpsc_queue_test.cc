@@ -1,12 +1,12 @@
-#include "engine/mpsc_queue.h"
+#include "engine/core/mpsc_queue.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
+#include <latch>
 #include <thread>
 #include <vector>
-
 
 namespace velkor {
 namespace {
@@ -72,6 +72,54 @@ TEST(MpscQueue, SteadyStreamDoesNotGrowSegments) {
     most_segments = std::max(most_segments, queue.SegmentCount());
   }
   EXPECT_LE(most_segments, 2);
+}
+
+// A producer that linked a newer segment and moved the tail to it, but has not
+// set its watermark yet, while another producer that claimed the slot before
+// it stores there straight from the new tail: the consumer may take that
+// slot, yet must keep the older segment, since a third producer may still
+// hold it as its tail. Replayed step by step with the test pause in Push.
+TEST(MpscQueue, UnsetWatermarkKeepsTheOlderSegment) {
+  constexpr uint64_t kFirstOfSecondSegment = 4;
+  MpscQueueBase queue(4);
+  void* out = nullptr;
+  for (uintptr_t i = 0; i < 4; ++i) queue.Push(Token(i));
+  for (uintptr_t i = 0; i < 4; ++i) ASSERT_TRUE(queue.Pop(&out));
+
+  struct Holds {
+    std::latch claimed_first{1}, release_first{1}, tail_moved{1}, release_linker{1};
+  } holds;
+  queue.SetPushPauseForTest(
+      [](void* context, PushStep step, uint64_t claim) {
+        auto& h = *static_cast<Holds*>(context);
+        if (step == PushStep::kClaimed && claim == kFirstOfSecondSegment) {
+          h.claimed_first.count_down();
+          h.release_first.wait();
+        } else if (step == PushStep::kTailMoved && claim == kFirstOfSecondSegment + 1) {
+          h.tail_moved.count_down();
+          h.release_linker.wait();
+        }
+      },
+      &holds);
+
+  std::thread first([&queue] { queue.Push(Token(4)); });
+  holds.claimed_first.wait();
+  std::thread linker([&queue] { queue.Push(Token(5)); });
+  holds.tail_moved.wait();
+  holds.release_first.count_down();
+  first.join();
+
+  ASSERT_TRUE(queue.Pop(&out));
+  EXPECT_EQ(Value(out), 4u);
+  EXPECT_EQ(queue.SegmentCount(), 2);
+  EXPECT_FALSE(queue.Pop(&out));
+
+  holds.release_linker.count_down();
+  linker.join();
+  queue.SetPushPauseForTest(nullptr, nullptr);
+  ASSERT_TRUE(queue.Pop(&out));
+  EXPECT_EQ(Value(out), 5u);
+  EXPECT_EQ(queue.SegmentCount(), 1);
 }
 
 // Producers push (producer, sequence) pairs while the consumer pops: every

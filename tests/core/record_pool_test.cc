@@ -1,4 +1,4 @@
-#include "engine/record_pool.h"
+#include "engine/core/record_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/mpsc_queue.h"
+#include "engine/core/mpsc_queue.h"
 #include "stress.h"
 
 namespace velkor {

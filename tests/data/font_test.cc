@@ -6,7 +6,7 @@
 #include <string>
 
 #include "data/game_data.h"
-#include "engine/bitmap_font.h"
+#include "engine/draw/bitmap_font.h"
 #include "game/screen_texts.h"
 #include "graphics/graphics_fixtures.h"
 

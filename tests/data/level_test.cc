@@ -7,7 +7,7 @@
 #include <deque>
 
 #include "data/game_data.h"
-#include "engine/sprite.h"
+#include "engine/draw/sprite.h"
 #include "game/level.h"
 #include "game/navigation.h"
 

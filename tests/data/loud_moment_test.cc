@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "data/game_data.h"
-#include "engine/math3d.h"
-#include "engine/sound.h"
-#include "engine/sound_mixer.h"
+#include "engine/core/math3d.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/sound_mixer.h"
 
 namespace nevrin::test {
 namespace {

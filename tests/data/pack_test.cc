@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "data/game_data.h"
-#include "engine/sound.h"
-#include "engine/sprite.h"
+#include "engine/sound/sound.h"
+#include "engine/draw/sprite.h"
 #include "graphics/graphics_fixtures.h"
 
 namespace nevrin::test {

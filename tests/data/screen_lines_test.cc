@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "data/game_data.h"
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 #include "game/screen_lines.h"
 #include "game/screen_voice.h"
 #include "graphics/graphics_fixtures.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "data/game_data.h"
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 
 namespace nevrin::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "game/game.h"
 #include "test_level.h"
 

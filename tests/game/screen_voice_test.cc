@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/sound_mixer.h"
+#include "engine/sound/sound_mixer.h"
 #include "game_fixture.h"
 
 namespace nevrin::testing {

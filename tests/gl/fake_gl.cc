@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/gl_null.h"
+#include "engine/gl/gl_null.h"
 
 namespace velkor::test {
 

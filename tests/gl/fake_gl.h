@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/gl_functions.h"
+#include "engine/gl/gl_functions.h"
 
 namespace velkor::test {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/gl_state.h"
-#include "engine/log.h"
+#include "engine/gl/gl_state.h"
+#include "engine/core/log.h"
 #include "fake_gl.h"
 #include "support/test_host.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/gl_buffer.h"
-#include "engine/gl_framebuffer.h"
-#include "engine/gl_functions.h"
-#include "engine/gl_program.h"
-#include "engine/gl_state.h"
-#include "engine/gl_texture2d.h"
+#include "engine/gl/gl_buffer.h"
+#include "engine/gl/gl_framebuffer.h"
+#include "engine/gl/gl_functions.h"
+#include "engine/gl/gl_program.h"
+#include "engine/gl/gl_state.h"
+#include "engine/gl/gl_texture2d.h"
 #include "gl_fixture.h"
 
 namespace velkor::test {
@@ -37,15 +37,15 @@ TEST_F(GlLayer, ErrorNames) {
 TEST_F(GlLayer, CheckLogsOneErrorPerCallInTheExactLayout) {
   GlCheck("glBindTexture(GL_TEXTURE_2D, texture_id_)", "engine/x.cc", 7);  // no error: nothing
   gl_->pending_errors = {0x0507, 0x0502};
-  GlCheck("glUseProgram(program_id_)", "engine/gl_program.cc", 42);
+  GlCheck("glUseProgram(program_id_)", "engine/gl/gl_program.cc", 42);
   // The second error stays pending and goes to the next check's text.
-  GlCheck("glClear(GL_COLOR_BUFFER_BIT)", "engine/engine.cc", 9);
-  GlCheck("glClear(GL_COLOR_BUFFER_BIT)", "engine/engine.cc", 10);
+  GlCheck("glClear(GL_COLOR_BUFFER_BIT)", "engine/core/engine.cc", 9);
+  GlCheck("glClear(GL_COLOR_BUFFER_BIT)", "engine/core/engine.cc", 10);
   EXPECT_EQ(LogLines(),
               (std::vector<std::string>{"OpenGL Error: glUseProgram(program_id_) -> UNKNOWN_ERROR_CODE (1287)\n"
-                          "File: engine/gl_program.cc\nLine: 42",
+                          "File: engine/gl/gl_program.cc\nLine: 42",
                           "OpenGL Error: glClear(GL_COLOR_BUFFER_BIT) -> GL_INVALID_OPERATION (1282)\n"
-                          "File: engine/engine.cc\nLine: 9"}));
+                          "File: engine/core/engine.cc\nLine: 9"}));
 }
 
 // The whole text of a check for every error GL can raise, and for a code it
@@ -65,10 +65,10 @@ TEST_F(GlLayer, CheckTextForEveryErrorCode) {
   for (const auto& [code, text] : cases) {
     gl_->pending_errors = {code};
     GlCheck("glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, p)",
-            "engine/gl_texture2d.cc", 31);
+            "engine/gl/gl_texture2d.cc", 31);
     expected.push_back(std::string("OpenGL Error: glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, "
                                    "GL_UNSIGNED_BYTE, p) -> ") +
-                       text + "\nFile: engine/gl_texture2d.cc\nLine: 31");
+                       text + "\nFile: engine/gl/gl_texture2d.cc\nLine: 31");
   }
   EXPECT_EQ(LogLines(), expected);
 }

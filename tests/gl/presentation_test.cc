@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/gl_functions.h"
+#include "engine/core/engine.h"
+#include "engine/gl/gl_functions.h"
 #include "gl_fixture.h"
 
 namespace velkor::test {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/gl_functions.h"
-#include "engine/gl_state.h"
+#include "engine/core/engine.h"
+#include "engine/gl/gl_functions.h"
+#include "engine/gl/gl_state.h"
 #include "gl_real/xvfb_server.h"
 #include "support/test_host.h"
 

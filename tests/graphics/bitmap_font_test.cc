@@ -1,9 +1,9 @@
-#include "engine/bitmap_font.h"
+#include "engine/draw/bitmap_font.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "graphics_fixtures.h"
 
 namespace velkor {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/blit_rows.h"
+#include "engine/draw/blit_rows.h"
 #include "graphics_fixtures.h"
 
 namespace velkor {

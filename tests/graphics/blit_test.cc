@@ -4,7 +4,7 @@
 #include <climits>
 #include <tuple>
 
-#include "engine/blit.h"
+#include "engine/draw/blit.h"
 #include "graphics_fixtures.h"
 
 namespace velkor {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/sprite.h"
+#include "engine/core/log.h"
+#include "engine/draw/sprite.h"
 #include "support/test_host.h"
 
 namespace velkor::test {

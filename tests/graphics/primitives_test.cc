@@ -1,8 +1,8 @@
-#include "engine/primitives.h"
+#include "engine/draw/primitives.h"
 
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "graphics_fixtures.h"
 
 namespace velkor {

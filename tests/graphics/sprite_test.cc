@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/tga.h"
+#include "engine/draw/tga.h"
 #include "graphics_fixtures.h"
 
 namespace velkor {

@@ -1,4 +1,4 @@
-#include "engine/tga.h"
+#include "engine/draw/tga.h"
 
 #include <gtest/gtest.h>
 

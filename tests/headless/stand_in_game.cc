@@ -3,9 +3,9 @@
 // presents frames until the host ends the run.
 #include "stand_in_game.h"
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "engine/host.h"
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 
 namespace velkor::test {
 

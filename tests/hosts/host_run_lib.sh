@@ -45,7 +45,8 @@ stop_pid() {  # stop_pid PID: TERM, then KILL after 3 s
 start_xvfb() {
   local display_file="$work/xvfb.display"
   : >"$display_file"
-  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$display_file" >/dev/null 2>"$work/xvfb.log" &
+  # -noreset: a keyboard layout set here stays when the last client goes.
+  Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp -noreset 3>"$display_file" >/dev/null 2>"$work/xvfb.log" &
   xvfb_pid=$!
   wait_until 30 test -s "$display_file" || fail "Xvfb did not start"
   export DISPLAY=":$(tr -dc '0-9' <"$display_file")"
@@ -160,14 +161,54 @@ file_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 audio_sounds_after() { [ "$(nonzero_bytes_after "$1" "$2")" -gt 4000 ]; }
 audio_grew() { [ "$(file_size "$1")" -gt "$2" ]; }
 
+window_size() { "$probe" size "$1"; }
+window_size_is() { [ "$(window_size "$1")" = "$2" ]; }
+screen_size() { xwininfo -root | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w " " h }'; }
+
+# The mouse procedures and Alt+Enter: a click and both wheel turns at one
+# point a quarter of the way in from the window's top-left corner must come
+# with the same place (the wheel's point is given in screen pixels and must be
+# taken back to the client area), and Alt+Enter must fill the screen and then
+# give the window its size back (where the window is smaller than the screen,
+# as under wine; the SDL window takes the whole screen from the start).
+run_pointer_and_fullscreen_checks() {
+  local window=$1 X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  xdotool mousemove $((X + WIDTH / 4)) $((Y + HEIGHT / 4))
+  sleep 0.3
+  xdotool click 1 click 4 click 5
+  expect_log 10 "demo: button 257 up at "
+  expect_log 10 "demo: wheel -120 at "
+  local places
+  places=$(grep -a "demo: \(button 257\|wheel\)" "$work/log.txt" | sed 's/.* at //' | tr -d '\r' | sort -u)
+  [ "$(grep -ac "demo: \(button 257 down\|button 257 up\|wheel 120\|wheel -120\) at " "$work/log.txt")" -eq 4 ] ||
+    fail "want one left press, one release and a wheel turn each way, got: $(grep -a "demo: \(button\|wheel\)" "$work/log.txt")"
+  [ "$(wc -l <<<"$places")" -eq 1 ] || fail "the click and the wheel came at different places: $(echo $places)"
+  note "click and wheel at the same place of the window ($places)"
+
+  local windowed screen
+  windowed=$(window_size "$window")
+  screen=$(screen_size)
+  if [ "$windowed" = "$screen" ]; then
+    note "the window fills the screen already ($screen): Alt+Enter shows no change here"
+    return 0
+  fi
+  xdotool key alt+Return
+  wait_until 10 window_size_is "$window" "$screen" || fail "Alt+Enter left the window at $(window_size "$window"), the screen is $screen"
+  xdotool key alt+Return
+  wait_until 10 window_size_is "$window" "$windowed" || fail "the second Alt+Enter left the window at $(window_size "$window"), want $windowed"
+  note "Alt+Enter fills the screen ($screen) and gives the window back ($windowed)"
+}
+
 # The demo's picture: top-left blue, top-right white (yellow when flipped),
 # bottom-left red, bottom-right green.
 plain_picture=("0.25 0.25 0 0 255" "0.75 0.25 255 255 255" "0.25 0.75 255 0 0" "0.75 0.75 0 255 0")
 flipped_picture=("0.25 0.25 0 0 255" "0.75 0.25 255 255 0" "0.25 0.75 255 0 0" "0.75 0.75 0 255 0")
 
 # The whole check of a running demo: started with the arguments alpha and
-# "two words", shows the picture, logs keys, sounds only after T, flips on
-# C, survives Alt+F4 and ends with 0 when its window is closed.
+# "two words", shows the picture, logs keys, clicks and the wheel, fills the
+# screen on Alt+Enter and back, sounds only after T, flips on C, survives
+# Alt+F4 and ends with 0 when its window is closed.
 # run_demo_session AUDIO_FILE WINDOW_SECONDS ARGUMENT_COUNT
 run_demo_session() {
   local audio=$1 slow=$2 argument_count=$3
@@ -196,6 +237,8 @@ run_demo_session() {
   expect_log 5 "demo: key 13 down"
   expect_log 5 "demo: key 13 up"
   if log_has "demo: text $(printf '\r')"; then fail "Enter gave a character event"; fi
+
+  run_pointer_and_fullscreen_checks "$main_window"
 
   xdotool key alt+F4
   sleep 1.5

@@ -9,7 +9,7 @@
 
 #include "engine/hosts/sdl2/sdl_keys.h"
 #include "engine/hosts/win32/virtual_keys.h"
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 
 namespace velkor {
 namespace {

@@ -2,7 +2,8 @@
 # Runs the Windows executables under wine and a private Xvfb: the host demo
 # (window, frames, keys, waveOut audio captured through ALSA's file plugin,
 # close with 0, the fatal path with 1, also when the window is closed under its
-# message box, the command line) and, when given, the
+# message box, the command line, Ж typed on a Russian layout and code page)
+# and, when given, the
 # game in a folder without its data (the fatal path of a missing file).
 # usage: run_wine_demo.sh DEMO_EXE X11_PROBE WORK_DIR WINEPREFIX [GAME_EXE]
 set -u
@@ -18,6 +19,8 @@ source "$here/host_run_lib.sh"
 source "$here/wine_lib.sh"
 # shellcheck source=fatal_close_lib.sh
 source "$here/fatal_close_lib.sh"
+# shellcheck source=cyrillic_key_lib.sh
+source "$here/cyrillic_key_lib.sh"
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -54,6 +57,9 @@ note "demo: window, frames, keys, audio, close"
 start_app "$wine_loader" velkor_host_demo.exe alpha "two words"
 run_demo_session "$work/audio.raw" 90 3
 cp "$work/log.txt" "$work/log_run.txt"
+
+note "demo: Ж on a Russian keyboard layout and code page"
+run_cyrillic_key_session 90 "$wine_loader" velkor_host_demo.exe
 
 note "demo: the fatal path"
 rm -f "$work/log.txt"

@@ -7,7 +7,7 @@
 
 #include "engine/hosts/web/web_keys.h"
 #include "engine/hosts/win32/virtual_keys.h"
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 
 namespace velkor {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/hosts/common/ansi_characters.h"
 #include "engine/hosts/common/window_input.h"
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 #include "support/test_host.h"
 
 namespace velkor {

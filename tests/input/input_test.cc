@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/gl_null.h"
-#include "engine/gl_state.h"
-#include "engine/input.h"
+#include "engine/core/engine.h"
+#include "engine/gl/gl_null.h"
+#include "engine/gl/gl_state.h"
+#include "engine/core/input.h"
 #include "support/test_host.h"
 
 namespace velkor {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/keys.h"
-#include "engine/sound.h"
-#include "engine/sound_mixer.h"
+#include "engine/core/keys.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/sound_mixer.h"
 #include "player/ear_player.h"
 #include "player/sound_pack.h"
 #include "player/synthetic_sounds.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 
 namespace earplay {
 namespace {

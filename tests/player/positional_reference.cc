@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/sound.h"
-#include "engine/sound_mixer.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/sound_mixer.h"
 
 namespace earplay {
 

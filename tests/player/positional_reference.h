@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/math3d.h"
+#include "engine/core/math3d.h"
 
 namespace earplay {
 

@@ -7,7 +7,7 @@
 #define STB_VORBIS_HEADER_ONLY
 #include "stb_vorbis.h"
 
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 
 namespace earplay {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/sound.h"
-#include "engine/sound_mixer.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/sound_mixer.h"
 #include "sound/ogg_fixture.h"
 #include "sound/sound_test_util.h"
 

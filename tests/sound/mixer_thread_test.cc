@@ -6,9 +6,9 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/sound.h"
-#include "engine/sound_mixer.h"
-#include "engine/wav_file_device.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/sound_mixer.h"
+#include "engine/sound/wav_file_device.h"
 #include "sound/sound_test_util.h"
 #include "support/test_host.h"
 

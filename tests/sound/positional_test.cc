@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/positional.h"
-#include "engine/sound_mixer.h"
+#include "engine/sound/positional.h"
+#include "engine/sound/sound_mixer.h"
 #include "sound/ogg_fixture.h"
 #include "sound/sound_test_util.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "support/test_host.h"
 
 namespace velkor::test {

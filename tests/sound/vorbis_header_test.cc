@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/sound.h"
-#include "engine/vorbis_header_check.h"
+#include "engine/sound/sound.h"
+#include "engine/sound/vorbis_header_check.h"
 #include "sound/ogg_fixture.h"
 #include "sound/sound_test_util.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/sound.h"
+#include "engine/sound/sound.h"
 #include "sound/ogg_fixture.h"
 #include "sound/sound_test_util.h"
 #include "support/test_host.h"

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/keys.h"
-#include "engine/sound.h"
+#include "engine/core/keys.h"
+#include "engine/sound/sound.h"
 #include "game/level.h"
 
 namespace nevrin::testing {

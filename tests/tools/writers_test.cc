@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "engine/bitmap_font.h"
-#include "engine/sound.h"
-#include "engine/sprite.h"
+#include "engine/draw/bitmap_font.h"
+#include "engine/sound/sound.h"
+#include "engine/draw/sprite.h"
 #include "graphics/graphics_fixtures.h"
 #include "tools/datakit/image.h"
 #include "tools/datakit/ogg_vorbis.h"

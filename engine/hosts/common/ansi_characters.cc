@@ -1,3 +1,4 @@
+// Code-page characters, one byte at a time, turned into code points.
 #include "engine/hosts/common/ansi_characters.h"
 
 namespace velkor {

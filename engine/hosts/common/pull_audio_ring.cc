@@ -1,3 +1,4 @@
+// The ring of buffers between the mixer and a pulling audio callback.
 #include "engine/hosts/common/pull_audio_ring.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Window input (keys, mouse, wheel) turned into engine events.
 #include "engine/hosts/common/window_input.h"
 
 #include <algorithm>
@@ -5,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/fatal.h"
+#include "engine/core/engine.h"
+#include "engine/core/fatal.h"
 
 namespace velkor {
 

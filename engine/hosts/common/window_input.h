@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/input.h"
+#include "engine/core/input.h"
 
 namespace velkor {
 

@@ -1,10 +1,12 @@
+// The headless host's sound: the mixer stepped by the virtual clock into a
+// WAV file, and the trace of sound commands.
 #include "engine/hosts/headless/headless_audio.h"
 
 #include <cerrno>
 
-#include "engine/fatal.h"
-#include "engine/file_io.h"
-#include "engine/sound_mixer.h"
+#include "engine/core/fatal.h"
+#include "engine/core/file_io.h"
+#include "engine/sound/sound_mixer.h"
 
 namespace velkor::headless {
 namespace {

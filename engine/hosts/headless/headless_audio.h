@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/wav_file_device.h"
+#include "engine/sound/wav_file_device.h"
 
 namespace velkor::headless {
 

@@ -12,15 +12,15 @@
 #include <map>
 #include <sstream>
 
-#include "engine/engine.h"
-#include "engine/fatal.h"
-#include "engine/gl_functions.h"
-#include "engine/gl_null.h"
+#include "engine/core/engine.h"
+#include "engine/core/fatal.h"
+#include "engine/gl/gl_functions.h"
+#include "engine/gl/gl_null.h"
 #include "engine/host.h"
 #include "engine/hosts/headless/headless_audio.h"
 #include "engine/hosts/headless/png_writer.h"
-#include "engine/input.h"
-#include "engine/log.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
 
 namespace velkor {
 namespace headless {

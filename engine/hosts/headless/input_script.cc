@@ -1,3 +1,4 @@
+// The headless host's input scripts: parsing them and playing their keys by frame.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -5,9 +6,9 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "engine/file_io.h"
+#include "engine/core/file_io.h"
 #include "engine/hosts/headless/headless_host.h"
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 
 namespace velkor::headless {
 namespace {

@@ -1,3 +1,4 @@
+// The backbuffer written as a PNG file.
 #include "engine/hosts/headless/png_writer.h"
 
 #include <cerrno>
@@ -8,7 +9,7 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
-#include "engine/file_io.h"
+#include "engine/core/file_io.h"
 
 namespace velkor::headless {
 

@@ -1,8 +1,9 @@
+// The backbuffer written as a PNG file (the headless host's frames).
 #pragma once
 
 #include <string>
 
-#include "engine/sprite.h"
+#include "engine/draw/sprite.h"
 
 namespace velkor::headless {
 

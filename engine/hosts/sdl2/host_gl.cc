@@ -5,7 +5,7 @@
 #include "engine/host.h"
 #include "engine/hosts/common/window_input.h"
 #include "engine/hosts/sdl2/sdl_window.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace velkor {
 

@@ -1,6 +1,7 @@
+// SDL keys to engine key codes.
 #include "engine/hosts/sdl2/sdl_keys.h"
 
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 
 namespace velkor {
 

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/gl_functions.h"
+#include "engine/core/engine.h"
+#include "engine/gl/gl_functions.h"
 #include "engine/hosts/web/web_host.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/sound_mixer.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/sound/sound_mixer.h"
 
 namespace velkor {
 

@@ -10,11 +10,11 @@
 
 #include <string>
 
-#include "engine/fatal.h"
+#include "engine/core/fatal.h"
 #include "engine/host.h"
 #include "engine/hosts/common/window_input.h"
 #include "engine/hosts/web/web_host.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 extern "C" {
 // From velkor_web_library.js.

@@ -8,8 +8,8 @@
 #include "engine/hosts/common/window_input.h"
 #include "engine/hosts/web/web_host.h"
 #include "engine/hosts/web/web_keys.h"
-#include "engine/input.h"
-#include "engine/keys.h"
+#include "engine/core/input.h"
+#include "engine/core/keys.h"
 
 namespace velkor {
 

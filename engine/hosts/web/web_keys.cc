@@ -1,6 +1,7 @@
+// Browser key names to engine key codes.
 #include "engine/hosts/web/web_keys.h"
 
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 
 namespace velkor {
 

@@ -1,3 +1,4 @@
+// Splitting the wide command-line tail into arguments.
 #include "engine/hosts/win32/command_line.h"
 
 namespace velkor {

@@ -8,14 +8,14 @@
 #include <system_error>
 #include <thread>
 
-#include "engine/engine.h"
-#include "engine/fatal.h"
-#include "engine/gl_functions.h"
+#include "engine/core/engine.h"
+#include "engine/core/fatal.h"
+#include "engine/gl/gl_functions.h"
 #include "engine/hosts/win32/command_line.h"
 #include "engine/hosts/win32/main_window.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/sound_mixer.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/sound/sound_mixer.h"
 
 namespace velkor {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/fatal.h"
+#include "engine/core/fatal.h"
 #include "engine/host.h"
 #include "engine/hosts/common/window_input.h"
 #include "engine/hosts/win32/main_window.h"

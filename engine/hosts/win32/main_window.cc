@@ -1,10 +1,11 @@
+// The Win32 outer and inner windows and their window procedures.
 #include "engine/hosts/win32/main_window.h"
 
 #include "engine/hosts/common/ansi_characters.h"
 #include "engine/hosts/common/window_input.h"
 #include "engine/hosts/win32/virtual_keys.h"
-#include "engine/input.h"
-#include "engine/keys.h"
+#include "engine/core/input.h"
+#include "engine/core/keys.h"
 
 namespace velkor {
 

@@ -1,8 +1,9 @@
+// Windows virtual-key codes to engine key codes.
 #include "engine/hosts/win32/virtual_keys.h"
 
 #include <array>
 
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 
 namespace velkor {
 

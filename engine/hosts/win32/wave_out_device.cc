@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/fatal.h"
+#include "engine/core/fatal.h"
 #include "engine/host.h"
 
 namespace velkor {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/game_data.h"
-#include "engine/sprite.h"
+#include "engine/draw/sprite.h"
 #include "game/game.h"
 #include "game/game_main.h"
 #include "game/navigation.h"

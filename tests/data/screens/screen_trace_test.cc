@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_io.h"
+#include "engine/core/file_io.h"
 #include "engine/hosts/headless/headless_host.h"
-#include "engine/keys.h"
-#include "engine/sound.h"
+#include "engine/core/keys.h"
+#include "engine/sound/sound.h"
 #include "game/asset_pack.h"
 #include "game/game.h"
 #include "game/level.h"

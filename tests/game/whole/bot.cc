@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 
 namespace nevrin::testing {
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,9 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "engine/hosts/headless/headless_host.h"
-#include "engine/keys.h"
+#include "engine/core/keys.h"
 #include "game/game.h"
 #include "game/navigation.h"
 #include "whole/bot.h"
@@ -336,6 +337,32 @@ TEST_F(WholeGameTest, EmptyOrUndecodableSoundsAreNamedInTheLog) {
   for (const auto& c : cases) {
     const std::string line = ErrorLineNaming(log, c.name);
     EXPECT_EQ(line.rfind(c.line, 0), 0u) << c.name << ": " << line;
+  }
+}
+
+// Two threads load the sound banks, yet the log names what they lack in the
+// order of the banks, as one thread would: here the last sound of a bank and
+// the first of the next, which the second thread reaches at once.
+TEST_F(WholeGameTest, SoundBankErrorsComeInBankOrder) {
+  const std::vector<std::string> missing = {"data/concrete_walk_24.wav", "data/wet_walk_0.wav",
+                                            "data/nevrin_quest_7.ogg", "data/zavize_h_0.wav",
+                                            "data/ambient_6.wav"};
+  Entries entries;
+  for (auto& entry : MakeTestPackEntries(true))
+    if (std::find(missing.begin(), missing.end(), entry.first) == missing.end()) entries.push_back(entry);
+  WritePack(entries);
+  Options options;
+  options.frame_limit = 300;
+  options.on_frame = ShortGame();
+  EXPECT_EXIT(velkor::headless::RunHeadless(options), ::testing::ExitedWithCode(0), "played and back at the title");
+  const std::string log = ReadText(directory_ / "log.txt");
+  size_t previous = 0;
+  for (const std::string& name : missing) {
+    const std::string line = ErrorLineNaming(log, name);
+    ASSERT_NE(line, "") << name;
+    const size_t at = log.find(line);
+    EXPECT_GE(at, previous) << name << " is logged before the bank before it";
+    previous = at;
   }
 }
 

@@ -1,0 +1,202 @@
+// The logger thread and the lines handed to it.
+#include "engine/core/log.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/fatal.h"
+#include "engine/core/file_io.h"
+#include "engine/core/mpsc_queue.h"
+
+namespace velkor {
+namespace {
+
+constexpr const char* kLogFileName = "log.txt";
+
+struct LoggerState {
+  MpscQueue<std::string> queue_;
+  std::atomic<bool> waiting_{false};
+  std::mutex sleep_mutex_;
+  std::condition_variable wake_;
+  std::mutex start_stop_mutex_;
+  std::thread thread_;
+};
+
+// Created on first use and never destroyed: threads may still log while the
+// process exits.
+LoggerState& Logger() {
+  static LoggerState* state = new LoggerState;
+  return *state;
+}
+
+std::atomic<bool> g_enabled{false};
+// The quit marker, recognised by its address; null while the logger is stopped.
+std::atomic<std::string*> g_quit_item{nullptr};
+thread_local bool g_on_logger_thread = false;
+// The lines kept by BeginLogCapture on this thread; null when not capturing.
+thread_local std::vector<std::string>* g_captured_lines = nullptr;
+
+void WakeLogger(LoggerState& logger) {
+  // The logger tests the queue under the sleep mutex before it waits, so
+  // notifying under the same mutex cannot fall between its test and its wait.
+  if (logger.waiting_.load()) {
+    std::lock_guard<std::mutex> lock(logger.sleep_mutex_);
+    logger.wake_.notify_one();
+  }
+}
+
+void Enqueue(std::string* line) {
+  LoggerState& logger = Logger();
+  logger.queue_.Push(line);
+  WakeLogger(logger);
+}
+
+// Takes the next line, sleeping while there is none.
+std::string* WaitForLine(LoggerState& logger) {
+  std::string* line = nullptr;
+  logger.waiting_.store(true);
+  {
+    std::unique_lock<std::mutex> lock(logger.sleep_mutex_);
+    while (!logger.queue_.Pop(&line)) logger.wake_.wait(lock);
+  }
+  logger.waiting_.store(false);
+  return line;
+}
+
+// One line to the queue, or to this thread's capture.
+void Emit(std::string line) {
+  if (!g_enabled.load(std::memory_order_relaxed)) return;
+  if (g_captured_lines) {
+    g_captured_lines->push_back(std::move(line));
+    return;
+  }
+  Enqueue(new std::string(std::move(line)));
+}
+
+}  // namespace
+
+void Log(const char* text) { Emit(text); }
+
+void LogAndDelete(std::ostringstream* stream) {
+  if (!stream) FatalError("Unexpected nullptr in LogAndDelete call");
+  Emit(stream->str());
+  delete stream;
+}
+
+void BeginLogCapture() {
+  if (!g_captured_lines) g_captured_lines = new std::vector<std::string>;
+}
+
+std::vector<std::string> EndLogCapture() {
+  std::vector<std::string> lines;
+  if (g_captured_lines) {
+    lines.swap(*g_captured_lines);
+    delete g_captured_lines;
+    g_captured_lines = nullptr;
+  }
+  return lines;
+}
+
+LogStreamPtr LogStream() { return LogStreamPtr(new std::ostringstream); }
+
+void StartLogger() {
+  LoggerState& logger = Logger();
+  std::unique_lock<std::mutex> lock(logger.start_stop_mutex_);
+  if (g_quit_item.load()) {
+    // The fatal path stops the logger, which takes this mutex.
+    lock.unlock();
+    FatalError("StartLogger called with g_quit_item already initialized");
+  }
+  g_enabled.store(true);
+  g_quit_item.store(new std::string("g_quit_item"));
+  logger.thread_ = std::thread(LoggerThreadFunction);
+}
+
+void StopLogger() {
+  LoggerState& logger = Logger();
+  if (g_on_logger_thread) {
+    // A fatal error on the logger thread itself: it cannot wait for itself,
+    // and a StopLogger on another thread may hold the mutex while joining it.
+    // Nothing more will be written; drop what others log from now on.
+    g_enabled.store(false);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(logger.start_stop_mutex_);
+  std::string* quit_item = g_quit_item.load();
+  if (!quit_item) return;
+  g_enabled.store(false);
+  Enqueue(quit_item);
+  logger.thread_.join();
+  logger.thread_ = std::thread();
+  g_quit_item.store(nullptr);
+}
+
+void LoggerThreadFunction() {
+  g_on_logger_thread = true;
+  LoggerState& logger = Logger();
+
+  static char buffer[1 << 16];
+  std::ofstream file;
+  file.rdbuf()->pubsetbuf(buffer, sizeof(buffer));
+  // The system's code for the log file's first failure, taken right after the
+  // operation that failed: later calls (waiting included) may change errno.
+  int failure_code = 0;
+  auto watch = [&](auto&& operation) {
+    errno = 0;
+    operation();
+    if (file.fail() && failure_code == 0) failure_code = errno;
+  };
+  auto fatal = [&](const char* text, const std::string& advice = {}) {
+    std::string name = kLogFileName;
+    if (failure_code != 0) name += ": " + SystemErrorText(failure_code);
+    FatalError(text, (name + advice).c_str());
+  };
+
+  watch([&] { file.open(kLogFileName, std::ios::out | std::ios::app | std::ios::binary); });
+  if (!file.is_open() || file.fail()) {
+    // Nothing can be logged, so the program stops here; say where it tried.
+    const std::string folder = ResolvedFolder(kLogFileName);
+    fatal("Error in LoggerThreadFunction. Can't create/open the file, file_name: ",
+          ". The log is kept in the folder the program is started from" + (folder.empty() ? "" : " (" + folder + ")") +
+              ", and the program stops when it can't write there: start it from a folder you can write to.");
+  }
+
+  bool unflushed = false;
+  for (;;) {
+    std::string* line = nullptr;
+    if (!logger.queue_.Pop(&line)) {
+      // The queue ran dry: write out what we have before waiting for more.
+      if (unflushed) {
+        watch([&] { file.flush(); });
+        unflushed = false;
+      }
+      if (!logger.queue_.Pop(&line)) line = WaitForLine(logger);
+    }
+
+    if (line == g_quit_item.load()) {
+      if (unflushed) watch([&] { file.flush(); });
+      // A flush that failed here would otherwise go unnoticed.
+      if (file.bad()) fatal("Error in LoggerThreadFunction. Can't write the file, file_name: ");
+      watch([&] { file.close(); });
+      if (file.fail()) fatal("Error in LoggerThreadFunction. Can't close the file, file_name: ");
+      delete line;
+      return;
+    }
+
+    watch([&] { file.write(line->data(), static_cast<std::streamsize>(line->size())); });
+    if (file.bad()) fatal("Error in LoggerThreadFunction. Can't write the file, file_name: ");
+    watch([&] { file.write("\r\n", 2); });
+    if (file.bad()) fatal("Error in LoggerThreadFunction. Can't write the file, file_name: ");
+    delete line;
+    unflushed = true;
+  }
+}
+
+}  // namespace velkor

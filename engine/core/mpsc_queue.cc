@@ -1,0 +1,223 @@
+// The lock-free multi-producer single-consumer queue of pointers, in segments.
+#include "engine/core/mpsc_queue.h"
+
+#include <atomic>
+#include <cstddef>
+#include <new>
+
+namespace velkor {
+namespace {
+
+// A segment is one allocation: this header followed by its slots.
+struct QueueSegment {
+  std::atomic<QueueSegment*> older_;
+  std::atomic<QueueSegment*> newer_{nullptr};
+  uint64_t base_;
+  // The claim counter when producers could first reach this segment; 0 until
+  // set. Every claim below it may have seen the previous tail.
+  std::atomic<uint64_t> watermark_{0};
+
+  QueueSegment(QueueSegment* older, uint64_t base) : older_(older), base_(base) {}
+
+  std::atomic<void*>* Slots() { return reinterpret_cast<std::atomic<void*>*>(this + 1); }
+
+  static QueueSegment* Create(QueueSegment* older, uint64_t base, uint32_t size) {
+    void* memory = ::operator new(sizeof(QueueSegment) + size * sizeof(std::atomic<void*>));
+    auto* segment = new (memory) QueueSegment(older, base);
+    std::atomic<void*>* slots = segment->Slots();
+    for (uint32_t i = 0; i < size; ++i) new (&slots[i]) std::atomic<void*>(nullptr);
+    return segment;
+  }
+
+  static void Destroy(QueueSegment* segment) {
+    segment->~QueueSegment();
+    ::operator delete(segment);
+  }
+
+  // A trimmed segment made new again, as Create would make it.
+  void Renew(QueueSegment* older, uint64_t base, uint32_t size) {
+    older_.store(older, std::memory_order_relaxed);
+    newer_.store(nullptr, std::memory_order_relaxed);
+    base_ = base;
+    watermark_.store(0, std::memory_order_relaxed);
+    std::atomic<void*>* slots = Slots();
+    for (uint32_t i = 0; i < size; ++i) slots[i].store(nullptr, std::memory_order_relaxed);
+  }
+};
+
+static_assert(sizeof(QueueSegment) % alignof(std::atomic<void*>) == 0);
+
+}  // namespace
+
+struct MpscQueueBase::Impl {
+  explicit Impl(uint32_t segment_size) : segment_size_(segment_size) {
+    QueueSegment* first = QueueSegment::Create(nullptr, 0, segment_size);
+    tail_.store(first);
+    current_ = first;
+    current_end_ = segment_size;
+    trim_cursor_ = first;
+  }
+
+  ~Impl() {
+    if (QueueSegment* spare = spare_.load()) QueueSegment::Destroy(spare);
+    QueueSegment* segment = trim_cursor_;
+    while (QueueSegment* older = segment->older_.load(std::memory_order_relaxed)) segment = older;
+    while (segment) {
+      QueueSegment* newer = segment->newer_.load(std::memory_order_relaxed);
+      QueueSegment::Destroy(segment);
+      segment = newer;
+    }
+  }
+
+  void Push(void* pointer);
+  bool Pop(void** pointer);
+  void Trim();
+  // A segment for a producer: the spare if there is one, else a new one.
+  QueueSegment* NewSegment(QueueSegment* older, uint64_t base) {
+    if (QueueSegment* segment = spare_.exchange(nullptr)) {
+      segment->Renew(older, base, segment_size_);
+      return segment;
+    }
+    return QueueSegment::Create(older, base, segment_size_);
+  }
+  // A segment no producer can reach any more becomes the spare.
+  void Retire(QueueSegment* segment) {
+    if (QueueSegment* old = spare_.exchange(segment)) QueueSegment::Destroy(old);
+  }
+
+  const uint32_t segment_size_;
+  PushPause pause_ = nullptr;  // tests only
+  void* pause_context_ = nullptr;
+
+  // Producer side, each on its own cache line.
+  alignas(64) std::atomic<uint64_t> claim_counter_{0};
+  alignas(64) std::atomic<QueueSegment*> tail_{nullptr};
+  // The consumer hands trimmed segments back here; steady traffic through a
+  // queue then allocates nothing.
+  alignas(64) std::atomic<QueueSegment*> spare_{nullptr};
+
+  // Consumer side. It never reads the claim counter, whose cache line every
+  // push writes.
+  alignas(64) uint64_t read_index_ = 0;
+  QueueSegment* current_ = nullptr;
+  uint64_t current_end_ = 0;  // current_'s base + N, kept here: its header shares a line with slots
+  QueueSegment* trim_cursor_ = nullptr;
+  uint64_t trim_resume_index_ = 0;
+};
+
+void MpscQueueBase::Impl::Push(void* pointer) {
+  const uint64_t k = claim_counter_.fetch_add(1);
+  if (pause_) [[unlikely]] pause_(pause_context_, PushStep::kClaimed, k);
+  QueueSegment* s = tail_.load();
+  QueueSegment* spare = nullptr;
+  if (k < s->base_) {
+    while (k < s->base_) s = s->older_.load(std::memory_order_acquire);
+  } else {
+    while (k >= s->base_ + segment_size_) {
+      QueueSegment* t = s->newer_.load(std::memory_order_acquire);
+      if (!t) {
+        QueueSegment* fresh = spare;
+        spare = nullptr;
+        if (fresh) {
+          fresh->older_.store(s, std::memory_order_relaxed);
+          fresh->base_ = s->base_ + segment_size_;
+        } else {
+          fresh = NewSegment(s, s->base_ + segment_size_);
+        }
+        QueueSegment* expected = nullptr;
+        if (s->newer_.compare_exchange_strong(expected, fresh)) {
+          t = fresh;
+        } else {
+          t = expected;
+          spare = fresh;
+        }
+      }
+      QueueSegment* expected_tail = s;
+      tail_.compare_exchange_strong(expected_tail, t);
+      if (pause_) [[unlikely]] pause_(pause_context_, PushStep::kTailMoved, k);
+      if (t->watermark_.load() == 0) {
+        uint64_t mark = claim_counter_.load();
+        uint64_t seen = 0;
+        // Keep the smaller value if another producer set it in between.
+        while (!t->watermark_.compare_exchange_weak(seen, mark)) {
+          if (seen != 0 && seen <= mark) break;
+        }
+      }
+      s = t;
+    }
+  }
+  if (spare) Retire(spare);
+  s->Slots()[k - s->base_].store(pointer, std::memory_order_release);
+}
+
+bool MpscQueueBase::Impl::Pop(void** pointer) {
+  if (read_index_ == current_end_) {
+    QueueSegment* newer = current_->newer_.load(std::memory_order_acquire);
+    if (!newer) return false;
+    current_ = newer;
+    current_end_ += segment_size_;
+  }
+  // Null until its producer stores: either nobody has claimed the slot yet or
+  // its store is a few instructions away. The slots after it wait for it.
+  void* value = current_->Slots()[segment_size_ - (current_end_ - read_index_)].load(std::memory_order_acquire);
+  if (!value) return false;
+  ++read_index_;
+  if (read_index_ >= trim_resume_index_) Trim();
+  *pointer = value;
+  return true;
+}
+
+void MpscQueueBase::Impl::Trim() {
+  // Every slot below n has been consumed. Pop skips the walk until n reaches
+  // the index that stopped the last one.
+  const uint64_t n = read_index_;
+  trim_resume_index_ = 0;
+  QueueSegment* c = trim_cursor_;
+  for (;;) {
+    if (QueueSegment* o = c->older_.load(std::memory_order_relaxed)) {
+      const uint64_t watermark = c->watermark_.load();
+      // An unset watermark means a producer may still be linking c in, and
+      // others may still hold o as their tail.
+      if (watermark == 0) return;
+      if (n < watermark) {
+        trim_resume_index_ = watermark;
+        return;
+      }
+      c->older_.store(o->older_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+      Retire(o);
+      if (c->older_.load(std::memory_order_relaxed)) return;
+    }
+    if (c == current_) {
+      // The cursor can only move on once the consumer has left c.
+      trim_resume_index_ = c->base_ + segment_size_;
+      return;
+    }
+    QueueSegment* newer = c->newer_.load(std::memory_order_acquire);
+    if (!newer) return;
+    c = newer;
+    trim_cursor_ = c;
+  }
+}
+
+MpscQueueBase::MpscQueueBase(uint32_t segment_size) : impl_(new Impl(segment_size)) {}
+
+MpscQueueBase::~MpscQueueBase() { delete impl_; }
+
+void MpscQueueBase::Push(void* pointer) { impl_->Push(pointer); }
+
+bool MpscQueueBase::Pop(void** pointer) { return impl_->Pop(pointer); }
+
+void MpscQueueBase::SetPushPauseForTest(PushPause pause, void* context) {
+  impl_->pause_ = pause;
+  impl_->pause_context_ = context;
+}
+
+int MpscQueueBase::SegmentCount() const {
+  const QueueSegment* segment = impl_->trim_cursor_;
+  while (const QueueSegment* older = segment->older_.load(std::memory_order_relaxed)) segment = older;
+  int count = 0;
+  for (; segment; segment = segment->newer_.load(std::memory_order_acquire)) ++count;
+  return count;
+}
+
+}  // namespace velkor

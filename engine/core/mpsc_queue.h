@@ -1,0 +1,66 @@
+// Unbounded lock-free multi-producer single-consumer queue of pointers, built
+// from linked segments that the consumer retires once no producer can reach
+// them; the last one retired is kept for the next producer that needs one.
+#pragma once
+
+#include <cstdint>
+
+namespace velkor {
+
+// Slots per segment of the engine's queues (the tests also try small ones):
+// a segment is allocated and linked once per this many pushes, and a message
+// burst of the game stays inside one or two.
+inline constexpr uint32_t kQueueSegmentSlots = 1024;
+
+// Points inside Push where a test can hold a producer, to replay an
+// interleaving that threads meet only by chance: right after the claim, and
+// after a producer that needed a newer segment moved the tail to it but
+// before it set that segment's watermark.
+enum class PushStep { kClaimed, kTailMoved };
+using PushPause = void (*)(void* context, PushStep step, uint64_t claim);
+
+// Untyped core: slots hold void*. See MpscQueue<T> for the typed face.
+class MpscQueueBase {
+ public:
+  explicit MpscQueueBase(uint32_t segment_size = kQueueSegmentSlots);
+  ~MpscQueueBase();
+  MpscQueueBase(const MpscQueueBase&) = delete;
+  MpscQueueBase& operator=(const MpscQueueBase&) = delete;
+
+  // Any thread. `pointer` must not be null.
+  void Push(void* pointer);
+  // Consumer thread only. False when nothing can be taken right now. Pointers
+  // come out in the order their pushes claimed slots: a slot claimed but not
+  // yet stored (its producer stores right after claiming) holds back the
+  // later ones until it lands.
+  bool Pop(void** pointer);
+
+  // For tests: segments currently linked (consumer thread only).
+  int SegmentCount() const;
+  // For tests: `pause` is called at each PushStep (null: never). Set it while
+  // no push runs.
+  void SetPushPauseForTest(PushPause pause, void* context);
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
+template <class T>
+class MpscQueue {
+ public:
+  explicit MpscQueue(uint32_t segment_size = kQueueSegmentSlots) : base_(segment_size) {}
+  void Push(T* pointer) { base_.Push(pointer); }
+  bool Pop(T** pointer) {
+    void* p = nullptr;
+    if (!base_.Pop(&p)) return false;
+    *pointer = static_cast<T*>(p);
+    return true;
+  }
+  int SegmentCount() const { return base_.SegmentCount(); }
+
+ private:
+  MpscQueueBase base_;
+};
+
+}  // namespace velkor

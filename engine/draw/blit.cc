@@ -1,0 +1,225 @@
+// The blitter: clipping, row spans and the per-mode, per-filter pixel walks.
+#include "engine/draw/blit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+
+#include "engine/draw/blend_combines.h"
+#include "engine/draw/blit_rows.h"
+
+namespace velkor {
+namespace {
+
+// ---- Whole rows: n source pixels onto n destination pixels, walked left to
+// right. A destination that starts inside the source run of the same storage
+// row would read pixels it has just written; the plain walk keeps that
+// order-dependent result exact.
+
+inline bool WalkReadsOwnWrites(const Rgba* dst, const Rgba* src, int64_t n) {
+  return dst > src && dst < src + n;
+}
+
+template <typename Combine, bool kFast>
+void CombineRow(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) {
+  if (WalkReadsOwnWrites(dst, src, n)) {
+    CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
+  } else if constexpr (std::is_same_v<Combine, CopyCombine>) {
+    std::memmove(static_cast<void*>(dst), src, static_cast<size_t>(n) * sizeof(Rgba));
+  } else if constexpr (std::is_same_v<Combine, AlphaCombine>) {
+    BestRowKernels().alpha(dst, src, n);  // engine/blit_rows.h
+  } else if constexpr (std::is_same_v<Combine, PremultipliedCombine>) {
+    BestRowKernels().premultiplied(dst, src, n);
+  } else {
+    CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
+  }
+}
+
+// ---- Bilinear sample of four neighbours with 8-bit weights; the weights sum
+// to 255 * 255 and the result is divided by 65536, which darkens slightly.
+inline uint32_t BilinearSample(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t fx,
+                               uint32_t fy) {
+  const uint32_t w00 = (255 - fy) * (255 - fx);
+  const uint32_t w01 = (255 - fy) * fx;
+  const uint32_t w10 = fy * (255 - fx);
+  const uint32_t w11 = fy * fx;
+  uint32_t sample = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const uint32_t c = (((p00 >> shift) & 255) * w00 + ((p01 >> shift) & 255) * w01 +
+                        ((p10 >> shift) & 255) * w10 + ((p11 >> shift) & 255) * w11) >>
+                       16;
+    sample |= c << shift;
+  }
+  return sample;
+}
+
+// ---- Geometry. Positions are computed in 64 bits so that any position,
+// however far off, clips instead of overflowing.
+
+struct Clip {
+  int64_t x0, y0;                 // destination of the drawn area's lower-left pixel
+  int64_t first_row, end_row;     // visible rows of the drawn area
+  int64_t first_col, end_col;     // visible columns
+};
+
+// false when nothing is visible.
+bool ClipArea(const Sprite& to, int64_t x0, int64_t y0, int64_t width, int64_t height, Clip* clip) {
+  clip->x0 = x0;
+  clip->y0 = y0;
+  clip->first_row = std::max<int64_t>(0, -y0);
+  clip->end_row = std::min<int64_t>(to.rect_height_ - y0, height);
+  clip->first_col = std::max<int64_t>(0, -x0);
+  clip->end_col = std::min<int64_t>(to.rect_width_ - x0, width);
+  return clip->first_row < clip->end_row && clip->first_col < clip->end_col;
+}
+
+// Storage row of the destination for row `row` of the drawn area, at the
+// area's column 0 (the pointer is only offset by visible columns).
+inline Rgba* DestinationRow(const Sprite& to, const Clip& clip, int64_t row) {
+  SpriteInstance& storage = *to.storage_;
+  return storage.pixels_.data() + (to.offset_y_ + clip.y0 + row) * storage.width_ + to.offset_x_ + clip.x0;
+}
+
+// Row v of the source rectangle.
+inline const Rgba* SourceRow(const Sprite& from, int64_t v) {
+  const SpriteInstance& storage = *from.storage_;
+  return storage.pixels_.data() + (from.offset_y_ + v) * storage.width_ + from.offset_x_;
+}
+
+// Unscaled draw of width x height pixels of a whole storage with row spans:
+// only the columns inside each row's span are visited.
+template <typename Combine>
+void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, int32_t width, int32_t height, const Sprite& from,
+                  uint32_t k_colour) {
+  const SpriteInstance& source = *from.storage_;
+  Clip clip;
+  if (!ClipArea(to, int64_t{to_x} - from.pivot_x_, int64_t{to_y} - from.pivot_y_, width, height, &clip)) {
+    return;
+  }
+  for (int64_t i = clip.first_row; i < clip.end_row; ++i) {
+    const RowSpan span = source.row_spans_[static_cast<size_t>(i)];
+    const int64_t first = std::max<int64_t>(span.first, clip.first_col);
+    const int64_t end = std::min<int64_t>(span.end, clip.end_col);
+    if (first >= end) continue;
+    CombineRow<Combine, true>(DestinationRow(to, clip, i) + first,
+                                    source.pixels_.data() + i * source.width_ + first, end - first,
+                                    k_colour);
+  }
+}
+
+template <typename Combine>
+void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sprite& from,
+                 int32_t from_width, int32_t from_height, const Clip& clip, uint32_t k_colour) {
+  const int64_t step_x = (int64_t{from_width} * 65536) / to_width;
+  const int64_t step_y = (int64_t{from_height} * 65536) / to_height;
+  const int64_t src_x0 = (clip.first_col * from_width) / to_width;
+  const int64_t base_y = (clip.first_row * from_height * 65536) / to_height;
+  const int64_t columns = clip.end_col - clip.first_col;
+  int64_t acc_y = base_y;
+  for (int64_t row = clip.first_row; row < clip.end_row; ++row) {
+    const int64_t v = acc_y / 65536;
+    acc_y += step_y;
+    const Rgba* src = SourceRow(from, v);
+    Rgba* dst = DestinationRow(to, clip, row) + clip.first_col;
+    if (step_x == 65536) {
+      CombineRow<Combine, false>(dst, src + src_x0, columns, k_colour);
+      continue;
+    }
+    int64_t u = src_x0;
+    int64_t sum = 0;
+    for (int64_t col = 0; col < columns; ++col) {
+      StoreWord(dst + col, Combine::template Apply<false>(LoadWord(src + u), LoadWord(dst + col), k_colour));
+      sum += step_x;
+      if (sum > 0) u = src_x0 + (sum >> 16);
+    }
+  }
+}
+
+template <typename Combine>
+void BlitBilinear(const Sprite& to, int32_t to_width, int32_t to_height, const Sprite& from,
+                  int32_t from_width, int32_t from_height, const Clip& clip, uint32_t k_colour) {
+  const int64_t step_x = (int64_t{from_width} * 65536) / to_width;
+  const int64_t step_y = (int64_t{from_height} * 65536) / to_height;
+  const int64_t src_x0 = (clip.first_col * from_width) / to_width;
+  const int64_t base_y = (clip.first_row * from_height * 65536) / to_height;
+  const int64_t last_col = from_width - 1;
+  int64_t acc_y = -32767;
+  uint32_t fy = 0;
+  for (int64_t row = clip.first_row; row < clip.end_row; ++row) {
+    const int64_t ya = (acc_y + base_y) / 65536;
+    const int64_t yb = std::min<int64_t>(ya + 1, from_height - 1);
+    const Rgba* row_a = SourceRow(from, ya);
+    const Rgba* row_b = SourceRow(from, yb);
+    Rgba* dst = DestinationRow(to, clip, row);
+    int64_t acc_x = -32767;
+    int64_t u = src_x0;
+    uint32_t fx = 0;
+    for (int64_t col = clip.first_col; col < clip.end_col; ++col) {
+      const int64_t u1 = std::min(u + 1, last_col);
+      const uint32_t sample = BilinearSample(LoadWord(row_a + u), LoadWord(row_a + u1), LoadWord(row_b + u),
+                                             LoadWord(row_b + u1), fx, fy);
+      StoreWord(dst + col, Combine::template Apply<false>(sample, LoadWord(dst + col), k_colour));
+      acc_x += step_x;
+      if (acc_x > 0) {
+        u = src_x0 + (acc_x >> 16);
+        fx = static_cast<uint32_t>(acc_x >> 8) & 255;
+      }
+    }
+    acc_y += step_y;
+    if (acc_y > 0) fy = static_cast<uint32_t>(acc_y >> 8) & 255;
+  }
+}
+
+template <typename Combine, SampleFilter kFilter>
+void Blit(Sprite to, int32_t to_x, int32_t to_y, int32_t to_width, int32_t to_height, const Sprite& from,
+          int32_t from_width, int32_t from_height, Rgba colour) {
+  if (!to.storage_ || !from.storage_) return;
+  if (to_width <= 0 || to_height <= 0 || from_width <= 0 || from_height <= 0) return;
+  if (from_width > from.rect_width_ || from_height > from.rect_height_) return;
+  const uint32_t k_colour = colour.Word();
+  const SpriteInstance& source = *from.storage_;
+  const bool fast = to_width == from_width && to_height == from_height && from.offset_x_ == 0 &&
+                    from.offset_y_ == 0 && from.rect_width_ == source.width_ &&
+                    from.rect_height_ == source.height_ && !source.row_spans_.empty() &&
+                    source.row_spans_.size() == static_cast<size_t>(source.height_);
+  if (fast) {
+    BlitRowSpans<Combine>(to, to_x, to_y, to_width, to_height, from, k_colour);
+    return;
+  }
+  Clip clip;
+  const int64_t x0 = to_x - (int64_t{from.pivot_x_} * to_width) / from_width;
+  const int64_t y0 = to_y - (int64_t{from.pivot_y_} * to_height) / from_height;
+  if (!ClipArea(to, x0, y0, to_width, to_height, &clip)) return;
+  if constexpr (kFilter == kSampleNearest) {
+    BlitNearest<Combine>(to, to_width, to_height, from, from_width, from_height, clip, k_colour);
+  } else {
+    BlitBilinear<Combine>(to, to_width, to_height, from, from_width, from_height, clip, k_colour);
+  }
+}
+
+template <typename Combine>
+constexpr BlitRoutine kRoutinePair[2] = {&Blit<Combine, kSampleNearest>, &Blit<Combine, kSampleBilinear>};
+
+constexpr const BlitRoutine* kRoutines[6] = {
+    kRoutinePair<CopyCombine>, kRoutinePair<AlphaCombine>, kRoutinePair<TintCombine>,
+    kRoutinePair<AddCombine>,  kRoutinePair<SolidCombine>, kRoutinePair<PremultipliedCombine>,
+};
+
+}  // namespace
+
+BlitRoutine GetBlitRoutine(BlendMode mode, SampleFilter filter) {
+  if (mode < kBlendCopy || mode > kBlendPremultiplied) return nullptr;
+  if (filter != kSampleNearest && filter != kSampleBilinear) return nullptr;
+  return kRoutines[mode][filter];
+}
+
+void Sprite::Draw(Sprite to_sprite, int32_t to_x, int32_t to_y, BlendMode mode, SampleFilter filter,
+                  Rgba colour) const {
+  if (!storage_ || !to_sprite.storage_) return;
+  const BlitRoutine routine = GetBlitRoutine(mode, filter);
+  if (!routine) return;
+  routine(std::move(to_sprite), to_x, to_y, rect_width_, rect_height_, *this, rect_width_, rect_height_,
+          colour);
+}
+
+}  // namespace velkor
