@@ -20,18 +20,6 @@ constexpr double kWalkSpeed = 1.11;     // units per second
 constexpr double kTurnSpeed = 90.0;     // degrees per second
 constexpr int kBurstFrames = 256;       // energy is followed in 5.8 ms steps
 constexpr double kFootstepGap = 0.85;   // footsteps come every ~0.5 s while walking
-constexpr int kQuestTwoLater = 10;      // quest voice 2 learned from 1.2 s in
-// A growl matched this well is hunted: a growl's opening also matches the
-// other growls' recordings a little, which leaves tracks of nothing.
-constexpr double kHuntQuality = 0.2;
-// Half the sweep of a burst of shots, in degrees.
-constexpr double kBurstLeast = 8.0;
-constexpr double kBurstMost = 20.0;
-// In the last stretch: walk this long, then stand this long to listen. A
-// growl lasts 1.5 to 2.7 s and follows the last at once, so a stand holds
-// the opening of one, which finds it.
-constexpr double kWalkBetweenListens = 6.0;
-constexpr double kListenSeconds = 3.5;
 
 double Radians(double degrees) { return degrees * M_PI / 180.0; }
 // Into (-180, 180].
@@ -103,10 +91,7 @@ std::unique_ptr<EarPlayer> EarPlayer::Create(SoundPack& pack, std::string* error
     const std::vector<float> heard = recording->Mono();
     const size_t later = SoundSpan(heard).first + static_cast<size_t>(1.2 * kSampleRate);
     if (later + kSampleRate < heard.size()) {
-      player->matcher_.Add(kQuest, kQuestTwoLater, std::vector<float>(heard.begin() + later, heard.end()), 0.60f, 100);
-      auto& lead = player->lead_silence_frames_[kQuest];
-      if (static_cast<int>(lead.size()) <= kQuestTwoLater) lead.resize(kQuestTwoLater + 1, 0);
-      lead[kQuestTwoLater] = static_cast<int>(later);
+      player->matcher_.Add(kQuest, 2, std::vector<float>(heard.begin() + later, heard.end()), 0.60f, 100);
     }
   }
 
@@ -156,8 +141,8 @@ std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) 
   figures_.seconds = now_;
 
   // Dead reckoning with the keys that were held through this frame.
-  if (held_[kHeldLeft]) yaw_ += kTurnSpeed * dt, ++turn_frames_;
-  if (held_[kHeldRight]) yaw_ -= kTurnSpeed * dt, --turn_frames_;
+  if (held_[kHeldLeft]) yaw_ += kTurnSpeed * dt;
+  if (held_[kHeldRight]) yaw_ -= kTurnSpeed * dt;
   const bool stepping = held_[kHeldUp] && (now_ - last_footstep_ < kFootstepGap || now_ - walk_started_ < kFootstepGap);
   if (stepping) {
     x_ += kWalkSpeed * dt * std::sin(Radians(yaw_));
@@ -251,37 +236,29 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
                          static_cast<double>(lead_silence_frames_[d.group][d.index]) / kSampleRate;
     char text[160];
     switch (d.group) {
-      case kQuest: {
-        const int voice = d.index == kQuestTwoLater ? 2 : d.index;
-        std::snprintf(text, sizeof text, "heard quest voice %d (%.2f)", voice, d.score);
+      case kQuest:
+        std::snprintf(text, sizeof text, "heard quest voice %d (%.2f)", d.index, d.score);
         Note(text);
         last_quest_ = now_;
-        if (voice == 7) heard_win_ = true;
-        if (voice == 6 && !spawns_come_) {
-          spawns_come_ = true;
-          Note("monsters will come now: listening between walks");
-        }
+        if (d.index == 7) heard_win_ = true;
         if (mode_ == Mode::kStarting) mode_ = Mode::kHuntFirst;
-        if (voice == 2 && mode_ == Mode::kHuntFirst && !first_down_) {
-          // The story goes on only once the first monster is down, in the
-          // frame of the shot that felled it.
-          first_down_ = true;
-          if (figures_.kills_heard == 0) ++figures_.kills_heard;
-          ApproachFirstBody(began);
+        if (d.index == 2 && mode_ == Mode::kHuntFirst && figures_.kills_heard == 0 && aim_ != Aim::kAfterShot) {
+          // The story goes on only once the first monster is down: a shot
+          // judged a miss hit after all.
+          Note("the story says the first monster is down");
+          ++figures_.kills_heard;
+          aim_ = Aim::kIdle;
+          target_track_ = 0;
         }
-        if (voice == 3) {
-          body_reached_ = true;
-          if (mode_ == Mode::kApproach || mode_ == Mode::kHuntFirst || mode_ == Mode::kSearchBody) {
-            mode_ = Mode::kSkip;
-            mode_since_ = now_;
-          }
+        if (d.index == 3 && (mode_ == Mode::kApproach || mode_ == Mode::kHuntFirst)) {
+          mode_ = Mode::kSkip;
+          mode_since_ = now_;
         }
         if (d.index == 6 || d.index == 5) {
           // The radio holds back while the story voice speaks; wait for it.
           walk_goal_ = std::min(walk_goal_, walked_);
         }
         break;
-      }
       case kDirection: {
         ++figures_.directions_heard;
         last_direction_ = now_;
@@ -350,14 +327,7 @@ void EarPlayer::HearWaveforms(const std::vector<WaveformHit>& hits) {
   for (const WaveformHit& hit : hits) {
     if (hit.group == kGrowl) {
       if (hit.start_seconds < last_kill_) continue;  // heard before the kill
-      const size_t before = growls_->Tracks().size();
       growls_->Found(hit.index, std::llround(hit.start_seconds * kSampleRate));
-      if (verbose_ && growls_->Tracks().size() > before) {
-        char text[96];
-        std::snprintf(text, sizeof text, "new growl %d (recording %d, score %.2f)", growls_->Tracks().back().id, hit.index,
-                      hit.score);
-        Note(text);
-      }
     } else if (hit.group == kDeath) {
       if (now_ - last_death_ > 0.5) {
         char text[96];
@@ -380,52 +350,6 @@ void EarPlayer::StartTurn(double degrees) {
   turn_direction_ = degrees >= 0 ? 1 : -1;
 }
 
-void EarPlayer::StartTurnFrames(int64_t frames) {
-  turn_frames_left_ = static_cast<int>(std::llabs(frames));
-  turn_direction_ = frames >= 0 ? 1 : -1;
-}
-
-void EarPlayer::ApproachFirstBody(double voice_began) {
-  // The shot that felled it is the last one fired before the voice began
-  // (the voice starts in the frame of the hit, the shot's key a frame or
-  // two earlier). A hit passes within the monster's radius of the aim
-  // line, so walking along that line exactly ends within reach of the body.
-  const Shot* kill = nullptr;
-  for (const Shot& shot : shots_) {
-    if (shot.seconds <= voice_began + 0.05) kill = &shot;
-  }
-  if (!kill && !shots_.empty()) kill = &shots_.back();
-  aim_ = Aim::kIdle;
-  target_track_ = 0;
-  tap_frames_ = 0;
-  mode_ = Mode::kApproach;
-  mode_since_ = now_;
-  walked_ = 0;
-  approach_goal_ = kill ? kill->distance : 5.0;
-  if (kill) StartTurnFrames(kill->turn_frames - turn_frames_);
-  char text[160];
-  std::snprintf(text, sizeof text, "first monster down (shot at %.2f); facing that way again and walking about %.1f units",
-                kill ? kill->seconds : -1.0, approach_goal_);
-  Note(text);
-}
-
-void EarPlayer::SearchBody() {
-  // Legs of 0.6, 0.6, 1.2, 1.2, 1.8 ... units, each turned 90 degrees
-  // left of the last: the spiral's rings lie closer than the reach of 0.5
-  // on either side of the path, so no place inside it is passed by.
-  if (turn_frames_left_ > 0) return;
-  const double leg = 0.6 * (search_leg_ / 2 + 1);
-  const bool blocked = held_[kHeldUp] && now_ - walk_started_ > kFootstepGap && now_ - last_footstep_ > kFootstepGap;
-  if (walked_ >= leg || blocked) {
-    ++search_leg_;
-    if (search_leg_ >= 16) search_leg_ = 0;  // round again, from here
-    walked_ = 0;
-    StartTurn(90.0);
-    return;
-  }
-  want_[kHeldUp] = true;
-}
-
 const GrowlTrack* EarPlayer::TrackById(int id) const {
   for (const GrowlTrack& t : growls_->Tracks()) {
     if (t.id == id) return &t;
@@ -440,7 +364,7 @@ const GrowlTrack* EarPlayer::LoudestTrack(double* distance) const {
   for (const GrowlTrack& t : growls_->Tracks()) {
     if (!t.alive) continue;
     const GrowlEstimate e = GrowlTracker::Estimate(t, recent, growls_->StreamEnd(), true);
-    if (e.windows < 3 || std::max(e.quality[0], e.quality[1]) < kHuntQuality) continue;
+    if (e.windows < 3 || std::max(e.quality[0], e.quality[1]) < 0.12) continue;
     const double level = std::max(e.level[0], e.level[1]);
     if (level > best) best = level, loudest = &t;
   }
@@ -449,46 +373,8 @@ const GrowlTrack* EarPlayer::LoudestTrack(double* distance) const {
   return loudest;
 }
 
-void EarPlayer::Fire() {
-  tap_key_ = velkor::kKeySpace;
-  tap_frames_ = 4;
-  last_shot_ = now_;
-  ++figures_.shots;
-  shots_.push_back({now_, turn_frames_, last_fix_.distance});
-  char text[96];
-  std::snprintf(text, sizeof text, "shoot at yaw %.1f (%.1f units)", Wrap(yaw_), last_fix_.distance);
-  Note(text);
-}
-
-void EarPlayer::StartBurst() {
-  // The fix is good to a few degrees, now and then to more: a short burst
-  // swept across it, its shots closer than the monster's width at that
-  // distance, hits where one shot on the fix would miss.
-  const double half_width = HitHalfWidthDegrees(last_fix_.distance);
-  const double frame_turn = kTurnSpeed * frame_seconds_;
-  const double spread = std::clamp(2.0 * half_width, kBurstLeast, kBurstMost);
-  const double spacing = std::clamp(1.8 * half_width, frame_turn, 4.0 * frame_turn);
-  burst_step_frames_ = std::max(1, static_cast<int>(spacing / frame_turn));
-  burst_shots_left_ = 1 + static_cast<int>(std::ceil(2.0 * spread / (burst_step_frames_ * frame_turn)));
-  shot_sample_ = samples_heard_;
-  StartTurnFrames(-std::lround(spread / frame_turn));
-  aim_ = Aim::kBurst;
-}
-
 bool EarPlayer::Hunt(double within) {
   char text[200];
-  if (aim_ == Aim::kBurst) {
-    // Each shot a tap, then a step to the left; the tap and the step run
-    // side by side.
-    if (turn_frames_left_ > 0 || tap_frames_ > 0) return true;
-    if (burst_shots_left_ == 0) {
-      aim_ = Aim::kAfterShot;
-      return true;
-    }
-    Fire();
-    if (--burst_shots_left_ > 0) StartTurnFrames(burst_step_frames_);
-    return true;
-  }
   if (turn_frames_left_ > 0) return true;
   const double frame_turn = kTurnSpeed * frame_seconds_;
   const GrowlTrack* target = TrackById(target_track_);
@@ -503,16 +389,11 @@ bool EarPlayer::Hunt(double within) {
                        target->ended_at <= shot_sample_ + kSampleRate;
     const bool cut = ended && target->cut_off;
     const bool cry = last_death_ > last_shot_;
-    // A voice only drowned for a moment comes back within a few windows. A
-    // burst can fell another monster than the one followed: its cry counts
-    // as a kill all the same, and the aim starts afresh.
-    const bool burst_felled = cry && mode_ != Mode::kHuntFirst;
-    if (burst_felled || (ended && (cry || (cut && last_fix_.distance < 8.0 && since > 0.8) || since > 3.0))) {
+    if (ended && (cry || (cut && last_fix_.distance < 8.0) || since > 3.0)) {
       std::snprintf(text, sizeof text, "killed it (%s), %.1f units off", cry ? "cry" : "voice cut off", last_fix_.distance);
       Note(text);
       ++figures_.kills_heard;
       if (mode_ == Mode::kAmbush) ++kills_in_ambush_;
-      if (mode_ == Mode::kHuntFirst) kill_judged_at_ = now_;
       misses_ = 0;
       last_kill_ = static_cast<double>(shot_sample_) / kSampleRate;
       monster_x_ = x_ + last_fix_.distance * std::sin(Radians(yaw_));
@@ -538,29 +419,17 @@ bool EarPlayer::Hunt(double within) {
     measure_from_ = shot_sample_ + kSampleRate / 4;  // past the shot's loudest part
     // Far away the hit is narrower than a turning step: let it come closer.
     wait_until_ = now_ + (last_fix_.distance > 6.0 ? 1.5 : 0.0);
-    bool one_heading = true;
-    for (const Look& look : looks_) one_heading = one_heading && std::fabs(Wrap(look.yaw - yaw_)) < 1.0;
-    if (one_heading && !looks_.empty() && last_fix_.distance > 1.5) {
-      // Heard from one heading only, ahead and behind sound much alike: a
-      // look from another heading tells them apart.
-      const GrowlEstimate& last = looks_.back().heard;
-      StartTurn(last.level[0] >= last.level[1] ? 40.0 : -40.0);
-      aim_ = Aim::kTurning;
-      wait_until_ = 0;
-      return true;
-    }
   }
 
   if (aim_ == Aim::kShootNext) {
-    if (mode_ == Mode::kHuntFirst) {
-      // The first monster stands still, and the way to its body is the
-      // line of the one shot that felled it.
-      Fire();
-      shot_sample_ = samples_heard_;
-      aim_ = Aim::kAfterShot;
-      return true;
-    }
-    StartBurst();
+    tap_key_ = velkor::kKeySpace;
+    tap_frames_ = 4;
+    last_shot_ = now_;
+    shot_sample_ = samples_heard_;
+    ++figures_.shots;
+    std::snprintf(text, sizeof text, "shoot at yaw %.1f (%.1f units)", Wrap(yaw_), last_fix_.distance);
+    Note(text);
+    aim_ = Aim::kAfterShot;
     return true;
   }
 
@@ -581,7 +450,6 @@ bool EarPlayer::Hunt(double within) {
     target = loudest;
     target_track_ = loudest->id;
     looks_.clear();
-    look_times_.clear();
     aim_ = Aim::kMeasure;
     measure_from_ = 0;
     wait_until_ = 0;
@@ -598,13 +466,8 @@ bool EarPlayer::Hunt(double within) {
   const int64_t from = std::max(measure_from_, still_from_);
   const GrowlEstimate heard = GrowlTracker::Estimate(*target, from, growls_->StreamEnd(), false);
   // Near, the growl is loud and time is short.
-  // How far it is, roughly, by its level as if ahead.
-  double rough = 1e9;
-  {
-    const GrowlEstimate recent = GrowlTracker::Estimate(*target, growls_->StreamEnd() - kSampleRate, growls_->StreamEnd(), true);
-    const double level = std::max(recent.level[0], recent.level[1]);
-    if (level > 0) rough = 1.26 / level;
-  }
+  double rough = 0;
+  LoudestTrack(&rough);
   if (heard.windows < (rough < 2.5 ? 5 : 10)) return true;
   // Looks from other headings tell ahead from behind; old ones may be
   // stale (the monster walks).
@@ -616,12 +479,10 @@ bool EarPlayer::Hunt(double within) {
   look_times_.push_back(now_);
   SourceFix fix = FixSourceFromLooks(looks_, 2.0);
   fix.degrees = Wrap(fix.degrees - yaw_);
-  const bool trusted = fix.cost / static_cast<double>(looks_.size()) <= 60.0;
-  if (!trusted) {
+  if (fix.cost / static_cast<double>(looks_.size()) > 60.0) {
     // The ears disagree with every place (another sound in the way, or
     // two monsters on one recording): go by the delay alone, taken as
-    // ahead, and look again after the turn; only a burst near ahead is
-    // fired on it.
+    // ahead, and look again after the turn.
     fix.degrees = std::asin(std::clamp(heard.lead / 23.14, -1.0, 1.0)) * 180.0 / M_PI;
     looks_.assign(1, looks_.back());
     look_times_.assign(1, look_times_.back());
@@ -638,22 +499,11 @@ bool EarPlayer::Hunt(double within) {
                   heard.filter[1], heard.quality[0], heard.quality[1], fix.cost, heard.windows, looks_.size());
     Note(text);
   }
-  // Only ahead is the fix sharp: there both ears hear the growl unfiltered
-  // and their level ratio pins it down. A small correction from a look
-  // near ahead is turned and shot; after a larger turn it measures again
-  // from the new heading, unless the monster is upon it and the shot wide.
-  const bool upon = rough < 1.2;
-  const bool sharp = trusted && std::abs(steps) <= 2 && (looks_.size() >= 2 || fix.cost < 15.0);
-  const bool wide = upon && half_width >= 8.0 && std::fabs(fix.degrees) < 60.0;
-  if (!trusted) {
-    if (steps != 0 && (std::fabs(fix.degrees) > kBurstLeast || mode_ == Mode::kHuntFirst)) {
-      StartTurn(steps * frame_turn);
-      aim_ = upon && mode_ != Mode::kHuntFirst ? Aim::kShootNext : Aim::kTurning;
-      return true;
-    }
-    aim_ = Aim::kShootNext;
-    return Hunt(within);
-  }
+  // Ahead the fix is sharp: turn and shoot. Off to the side or behind,
+  // turn first and measure again, unless the monster is so close that the
+  // shot is wide anyway.
+  const bool sharp = std::fabs(fix.degrees) < 25.0 && (looks_.size() >= 2 || fix.cost < 15.0);
+  const bool wide = half_width >= 8.0 && std::fabs(fix.degrees) < 60.0;
   if (std::fabs(fix.degrees) <= 0.7 * half_width) {
     aim_ = Aim::kShootNext;
     return Hunt(within);
@@ -689,23 +539,22 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kHuntFirst:
-      if (kill_judged_at_ >= 0 && now_ - kill_judged_at_ > 4.0) {
-        // The story goes on in the frame of the hit; without its voice
-        // the monster still stands there.
-        Note("no story voice after the kill: it still stands; hunting on");
-        kill_judged_at_ = -1;
-        figures_.kills_heard = 0;
-        last_kill_ = -100;
-      }
       Hunt(1e9);
+      if (figures_.kills_heard > 0) {
+        std::snprintf(text, sizeof text, "first monster down; walking the %.1f units to it", last_fix_.distance);
+        Note(text);
+        mode_ = Mode::kApproach;
+        mode_since_ = now_;
+        walked_ = 0;
+        approach_goal_ = last_fix_.distance;
+      }
       break;
 
     case Mode::kApproach:
-      if (turn_frames_left_ > 0) break;
       want_[kHeldUp] = true;
       // Reaching the body freezes the player: the footsteps stop.
-      if (walking_blocked || walked_ > std::max(approach_goal_, 5.0) + 4.0) {
-        std::snprintf(text, sizeof text, "stopped after %.1f units", walked_);
+      if (walking_blocked || walked_ > approach_goal_ + 1.5) {
+        std::snprintf(text, sizeof text, "stopped after %.1f units; skipping the voice", walked_);
         Note(text);
         mode_ = Mode::kSkip;
         mode_since_ = now_;
@@ -713,29 +562,12 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kSkip:
-      // Reaching the body starts quest voice 3 and freezes the player;
-      // holding Enter cuts it once it is recognised. With no voice the
-      // stop was a wall, or the body is off the line: search around.
-      if (!body_reached_) {
-        if (now_ - mode_since_ > 2.5) {
-          Note("no story voice: the body is not here; searching around");
-          mode_ = Mode::kSearchBody;
-          mode_since_ = now_;
-          search_leg_ = 0;
-          walked_ = 0;
-          StartTurn(180.0);
-        }
-        break;
-      }
-      want_[kHeldEnter] = true;
-      if (now_ - last_quest_ > 1.2) {
+      // Holding Enter cuts the story voice that reaching the body starts.
+      want_[kHeldEnter] = now_ - mode_since_ < 1.2;
+      if (now_ - mode_since_ > 1.2) {
         mode_ = Mode::kAmbush;
         mode_since_ = now_;
       }
-      break;
-
-    case Mode::kSearchBody:
-      SearchBody();
       break;
 
     case Mode::kAmbush:
@@ -762,10 +594,8 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kGuided: {
-      // Once monsters spawn, any growl heard is one that comes for it.
-      if (Hunt(spawns_come_ ? 1e9 : 9.0)) break;
+      if (Hunt(9.0)) break;
       if (turn_frames_left_ > 0) break;
-      if (now_ < listen_until_) break;
       if (!bearing_set_) {
         // Nothing said for long while standing: step on so the radio speaks.
         if (now_ - last_radio_ > 8.0 && now_ - last_stop_ > 8.0) {
@@ -799,15 +629,6 @@ void EarPlayer::Behave() {
         std::snprintf(text, sizeof text, "wall ahead; trying %.0f", turn);
         Note(text);
         break;
-      }
-      if (spawns_come_ && held_[kHeldUp]) {
-        walked_seconds_ += frame_seconds_;
-        if (walked_seconds_ > kWalkBetweenListens) {
-          walked_seconds_ = 0;
-          listen_until_ = now_ + kListenSeconds;
-          if (verbose_) Note("standing to listen");
-          break;
-        }
       }
       want_[kHeldUp] = true;
       break;

@@ -65,8 +65,8 @@ class EarPlayer {
  private:
   EarPlayer() = default;
 
-  enum class Mode { kStarting, kHuntFirst, kApproach, kSkip, kSearchBody, kAmbush, kWander, kGuided };
-  enum class Aim { kIdle, kMeasure, kTurning, kShootNext, kBurst, kAfterShot };
+  enum class Mode { kStarting, kHuntFirst, kApproach, kSkip, kAmbush, kWander, kGuided };
+  enum class Aim { kIdle, kMeasure, kTurning, kShootNext, kAfterShot };
 
   void Hear(const std::vector<Detection>& detections);
   void HearWaveforms(const std::vector<WaveformHit>& hits);
@@ -78,16 +78,6 @@ class EarPlayer {
   // The loudest live track heard lately and its rough distance.
   const GrowlTrack* LoudestTrack(double* distance) const;
   void StartTurn(double degrees);
-  // A shot along the facing, for the record too.
-  void Fire();
-  // A burst of shots swept across the facing, for a monster that comes.
-  void StartBurst();
-  // Turns by whole frames, each frame exactly one frame's turn of the game.
-  void StartTurnFrames(int64_t frames);
-  // Faces the way the shot that felled the first monster went, and walks.
-  void ApproachFirstBody(double voice_began);
-  // Walks a square spiral around where it stands, for the first body.
-  void SearchBody();
   void Note(const std::string& text);
   double YawAt(double seconds) const;
 
@@ -119,7 +109,6 @@ class EarPlayer {
   bool want_[5] = {};
   int turn_frames_left_ = 0;
   int turn_direction_ = 0;  // +1 left, -1 right
-  int64_t turn_frames_ = 0;  // frames turned left less frames turned right, since the start
   int tap_frames_ = 0;
   int32_t tap_key_ = 0;
   double walk_started_ = -1;
@@ -137,30 +126,12 @@ class EarPlayer {
   SourceFix last_fix_;
   std::vector<Look> looks_;  // of the monster aimed at, from different headings
   std::vector<double> look_times_;
-  int64_t shot_sample_ = 0;       // of the first shot of the latest burst
-  int burst_shots_left_ = 0;
-  int burst_step_frames_ = 1;     // turned between two shots of a burst
+  int64_t shot_sample_ = 0;
   int misses_ = 0;
   double wait_until_ = 0;
   double hold_until_ = 0;  // stands listening for a lost growl until then
   int kills_in_ambush_ = 0;
   double approach_goal_ = 0;  // units to the body of the first monster
-  // Every shot: when it was fired and how the head was turned then.
-  struct Shot {
-    double seconds = 0;
-    int64_t turn_frames = 0;
-    double distance = 0;  // the fix it was fired on
-  };
-  std::vector<Shot> shots_;
-  bool first_down_ = false;      // quest voice 2 heard
-  double kill_judged_at_ = -1;   // when a kill of the first monster was judged by ear
-  bool body_reached_ = false;    // quest voice 3 heard
-  int search_leg_ = 0;           // legs of the spiral walked so far
-  // From quest voice 6 on monsters spawn far down the corridors, and the
-  // player's own footsteps drown them: it stands to listen now and then.
-  bool spawns_come_ = false;
-  double walked_seconds_ = 0;    // walking since it last stood to listen
-  double listen_until_ = -1;
   double mode_since_ = 0;
   double walk_goal_ = 0;  // distance to walk in guided mode, 0 = until told
   double walked_ = 0;

@@ -20,24 +20,14 @@ constexpr double kBothDelays = 0.18 / 343.0 * 44100.0;  // the two delays add up
 constexpr int kCoarseFilters[] = {0, 4, 7};            // tried while searching the delay
 constexpr int kFoundReach = 64;     // around where the opening search put a growl
 constexpr int kFoundProbe = 8192;   // samples matched to place a new track
-constexpr int kSameGrowl = 44100 / 4;  // plays begun closer than this are one
 constexpr int kNextSize = 16384;    // transform size of the search for the next growl
 constexpr int kNextProbe = 8192;    // samples of the next growl matched
 constexpr int kNextBefore = 256;    // it may begin this much before the last one ended
-// or this much after: the game starts a monster's next growl in the frame
-// after the last one ended, so a later start is another monster's.
-constexpr int kNextAfter = 2560;
+constexpr int kNextAfter = kNextSize - kNextProbe - kNextBefore;  // or this much after (0.18 s)
 constexpr float kNextQuality = 0.25f;
-// A growl's opening matches the other growls' recordings too, a little:
-// a new track must match its own recording clearly better than that.
-constexpr float kFoundQuality = 0.22f;
+constexpr float kFoundQuality = 0.18f;
 constexpr float kGoodQuality = 0.2f;  // a window this good moves the delays
 constexpr int kWeakRun = 4;           // this many weak windows in a row: the voice fell silent
-constexpr int kReviveWindow = 2 * 44100;  // a silent voice may come back this long after
-constexpr int kReviveRun = 3;         // this many good windows in a row bring it back
-constexpr double kReviveQuality = 0.3;
-constexpr double kRecentWeight = 0.15;  // about the latest six windows
-constexpr double kLostQuality = 0.15;
 constexpr size_t kWindowsKept = 400;
 
 double Normalised(double dot, double reference, double energy) {
@@ -83,21 +73,7 @@ void GrowlTracker::Push(const float* left, const float* right, size_t count, boo
   }
   while (moving_.size() > 1 && moving_[1].first <= stream_begin_) moving_.pop_front();
   for (GrowlTrack& track : tracks_) {
-    if (track.alive || track.revive_until > track.measured_until) Follow(track);
-  }
-  // Two tracks that went on into the same next growl follow one voice:
-  // the younger one ends.
-  for (size_t i = 0; i < tracks_.size(); ++i) {
-    for (size_t j = i + 1; j < tracks_.size(); ++j) {
-      GrowlTrack& older = tracks_[i];
-      GrowlTrack& younger = tracks_[j];
-      if (older.alive && younger.alive && older.recording == younger.recording &&
-          std::llabs(older.origin - younger.origin) < kSameGrowl) {
-        younger.alive = false;
-        younger.ended_at = stream_end_;
-        younger.revive_until = -1;
-      }
-    }
+    if (track.alive) Follow(track);
   }
   // Forget tracks long silent.
   std::erase_if(tracks_, [&](const GrowlTrack& t) { return !t.alive && t.ended_at < stream_end_ - 10 * 44100; });
@@ -130,12 +106,8 @@ int64_t GrowlTracker::BestStart(int ear, int recording, int64_t near, int reach,
 void GrowlTracker::Found(int index, int64_t near) {
   if (index < 0 || index >= static_cast<int>(recordings_.size())) return;
   const int64_t start_near = near - static_cast<int64_t>(recordings_[index].sound_begin);
-  // The opening search places a low growl only roughly, and each ear
-  // finds it on its own: a play of the same recording begun within a
-  // fraction of a second of a followed one is that one.
   for (const GrowlTrack& t : tracks_) {
-    const bool followed = t.alive || t.revive_until > t.measured_until;
-    if (followed && t.recording == index && std::llabs(t.origin - start_near) < kSameGrowl) return;
+    if (t.alive && t.recording == index && std::llabs(t.origin - start_near) < 3 * kFoundReach) return;
   }
   double quality[2];
   GrowlTrack track;
@@ -158,16 +130,12 @@ void GrowlTracker::Found(int index, int64_t near) {
 }
 
 void GrowlTracker::Follow(GrowlTrack& track) {
-  while (track.alive || track.revive_until > track.measured_until) {
+  while (track.alive) {
     const Filtered& r = recordings_[track.recording];
     const int64_t length = static_cast<int64_t>(r.samples[0].size());
     const int64_t begin = track.measured_until;
     const int64_t position = begin - track.origin;  // in the recording
     if (position + kTrackWindow > length) {
-      if (!track.alive) {
-        track.revive_until = -1;  // its growl is over unheard: it stays silent
-        return;
-      }
       if (!FindNext(track)) return;
       continue;
     }
@@ -240,27 +208,6 @@ bool GrowlTracker::Measure(GrowlTrack& track, int64_t begin) {
     }
     best_of_ears = std::max(best_of_ears, ear_best);
   }
-  if (const GrowlTrack* other = LoudestOther(track)) {
-    window.has_other = true;
-    const std::vector<float>& other_samples = recordings_[other->recording].samples[0];
-    for (int ear = 0; ear < 2; ++ear) {
-      const int64_t at = track.start[ear] + position;  // stream sample of the window's first
-      const float* x = Ear(ear, at);
-      double dot = 0, energy = 0;
-      std::array<double, kFilterCount> cross{};
-      for (int k = 0; k < kTrackWindow; ++k) {
-        const int64_t i = at + k - other->start[ear];
-        if (i < 0 || i >= static_cast<int64_t>(other_samples.size())) continue;
-        const double y = other_samples[i];
-        dot += x[k] * y;
-        energy += y * y;
-        for (int f = 0; f < kFilterCount; ++f) cross[f] += r.samples[f][position + k] * y;
-      }
-      window.other_dot[ear] = dot;
-      window.other_energy[ear] = energy;
-      window.cross[ear] = cross;
-    }
-  }
   {
     const float* left = Ear(0, track.start[0] + position);
     const float* right_at_left = Ear(1, track.start[0] + position);
@@ -293,58 +240,17 @@ bool GrowlTracker::Measure(GrowlTrack& track, int64_t begin) {
     const int64_t stretch_end = i + 1 < moving_.size() ? moving_[i + 1].first : stream_end_ + 1;
     if (moving_[i].second && moving_[i].first < begin + kTrackWindow && stretch_end > begin) window.moving = true;
   }
-  const bool weak = best_of_ears < 0.1;
-  if (!track.alive) {
-    // Followed silently: back to life when the voice is heard again, well
-    // above what unrelated sound matches by chance.
-    track.weak_windows = best_of_ears >= kReviveQuality ? track.weak_windows + 1 : 0;
-    if (track.weak_windows >= kReviveRun) {
-      track.alive = true;
-      track.cut_off = false;
-      track.ended_at = -1;
-      track.revive_until = -1;
-      track.weak_windows = 0;
-      track.recent_quality = 1.0;
-    }
-  } else {
-    // A voice cut off by a shot leaves only unrelated sound behind.
-    track.weak_windows = weak ? track.weak_windows + 1 : 0;
-    // A track gone on into something that is not its voice (a next growl
-    // misplaced) matches little for long, without falling silent.
-    track.recent_quality += kRecentWeight * (best_of_ears - track.recent_quality);
-    if (track.recent_quality < kLostQuality) {
-      track.alive = false;
-      track.ended_at = begin;
-      track.revive_until = -1;
-      return false;
-    }
-    if (track.weak_windows >= kWeakRun) {
-      track.alive = false;
-      track.cut_off = true;
-      track.ended_at = begin - (kWeakRun - 1) * kTrackWindow;
-      track.revive_until = begin + kReviveWindow;
-      track.weak_windows = 0;
-    }
-  }
-  if (!track.alive) return false;  // what a silent voice matched tells nothing of it
   track.windows.push_back(window);
   if (track.windows.size() > kWindowsKept) track.windows.pop_front();
-  return true;
-}
-
-const GrowlTrack* GrowlTracker::LoudestOther(const GrowlTrack& track) const {
-  const GrowlTrack* loudest = nullptr;
-  double best = 0;
-  for (const GrowlTrack& other : tracks_) {
-    if (&other == &track || !other.alive || other.windows.empty()) continue;
-    const TrackWindow& w = other.windows.back();
-    double level = 0;
-    for (int ear = 0; ear < 2; ++ear) {
-      if (w.reference[ear][0] > 0) level = std::max(level, std::fabs(w.dot[ear][0]) / w.reference[ear][0]);
-    }
-    if (level > best) best = level, loudest = &other;
+  // A voice cut off by a shot leaves only unrelated sound behind.
+  track.weak_windows = best_of_ears < 0.1 ? track.weak_windows + 1 : 0;
+  if (track.weak_windows >= kWeakRun) {
+    track.alive = false;
+    track.cut_off = true;
+    track.ended_at = begin - (kWeakRun - 1) * kTrackWindow;
+    return false;
   }
-  return loudest;
+  return true;
 }
 
 bool GrowlTracker::FindNext(GrowlTrack& track) {
@@ -404,7 +310,6 @@ bool GrowlTracker::FindNext(GrowlTrack& track) {
   track.start[0] += shift;
   track.start[1] += shift;
   track.measured_until = track.origin + static_cast<int64_t>(recordings_[best_recording].sound_begin);
-  track.recent_quality = 1.0;
   ++track.growls;
   return true;
 }
@@ -415,19 +320,8 @@ GrowlEstimate GrowlTracker::Estimate(const GrowlTrack& track, int64_t from, int6
   std::array<double, 2> energy{};
   double lead = 0;
   double dl = 0, dr = 0, sl = 0, sr = 0, lr = 0, ll = 0, rr = 0;
-  std::array<double, 2> other_dot{}, other_energy{};
-  std::array<std::array<double, kFilterCount>, 2> cross{};
-  bool has_other = false;
   for (const TrackWindow& w : track.windows) {
     if (w.begin < from || w.begin + kTrackWindow > to || (w.moving && !moving_too)) continue;
-    if (w.has_other) {
-      has_other = true;
-      for (int ear = 0; ear < 2; ++ear) {
-        other_dot[ear] += w.other_dot[ear];
-        other_energy[ear] += w.other_energy[ear];
-        for (int f = 0; f < kFilterCount; ++f) cross[ear][f] += w.cross[ear][f];
-      }
-    }
     dl += w.difference_left;
     dr += w.difference_right;
     sl += w.sum_left;
@@ -456,9 +350,7 @@ GrowlEstimate GrowlTracker::Estimate(const GrowlTrack& track, int64_t from, int6
     const double a21 = (kSumWeight - 1) * lr, a22 = (1 + kSumWeight) * rr;
     const double b1 = dl + kSumWeight * sl, b2 = -dr + kSumWeight * sr;
     const double det = a11 * a22 - a12 * a21;
-    // With another growl in the ears their difference holds it too: the
-    // per-ear levels, solved for both growls, serve instead.
-    if (!has_other && std::fabs(det) > 1e-12 * std::fabs(a11 * a22) && det != 0) {
+    if (std::fabs(det) > 1e-12 * std::fabs(a11 * a22) && det != 0) {
       estimate.common_free_level[0] = (b1 * a22 - a12 * b2) / det;
       estimate.common_free_level[1] = (a11 * b2 - a21 * b1) / det;
     }
@@ -467,19 +359,12 @@ GrowlEstimate GrowlTracker::Estimate(const GrowlTrack& track, int64_t from, int6
     double best = -2;
     for (int f = 0; f < kFilterCount; ++f) {
       const double q = Normalised(dot[ear][f], reference[ear][f], energy[ear]);
-      double level = reference[ear][f] > 0 ? dot[ear][f] / reference[ear][f] : 0.0;
-      // This growl's level with the other's share taken out: least squares
-      // for both levels at once.
-      const double both = reference[ear][f] * other_energy[ear] - cross[ear][f] * cross[ear][f];
-      if (has_other && both > 1e-6 * reference[ear][f] * other_energy[ear]) {
-        level = (dot[ear][f] * other_energy[ear] - cross[ear][f] * other_dot[ear]) / both;
-      }
-      estimate.levels[ear][f] = level;
+      estimate.levels[ear][f] = reference[ear][f] > 0 ? dot[ear][f] / reference[ear][f] : 0.0;
       estimate.qualities[ear][f] = q;
       if (q > best) {
         best = q;
         estimate.filter[ear] = kFilterCandidates[f];
-        estimate.level[ear] = level;
+        estimate.level[ear] = reference[ear][f] > 0 ? dot[ear][f] / reference[ear][f] : 0.0;
       }
     }
     estimate.quality[ear] = best;

@@ -37,13 +37,6 @@ struct TrackWindow {
   // difference and the sum of the ears against each ear's copy, and the
   // copies against each other.
   double difference_left = 0, difference_right = 0, sum_left = 0, sum_right = 0, left_right = 0;
-  // The loudest other growl followed over the same stretch, as each ear
-  // hears it: its recording against the ear, against itself and against
-  // this recording through each filter. Two low growls resemble each other
-  // over a short window, so each ear's level is solved for both at once.
-  bool has_other = false;
-  std::array<double, 2> other_dot{}, other_energy{};
-  std::array<std::array<double, kFilterCount>, 2> cross{};
 };
 
 struct GrowlEstimate {
@@ -66,14 +59,9 @@ struct GrowlTrack {
   std::array<int64_t, 2> start{};    // where each ear hears the recording's first frame
   bool alive = true;
   bool cut_off = false;              // ended before its recording did
-  // A voice that fell silent in the middle may only have been drowned (a
-  // death cry nearby, a bang): it is still followed for a while, and comes
-  // back to life when its recording is heard again where it left off.
-  int64_t revive_until = -1;
   int64_t ended_at = -1;             // stream sample where it fell silent
   int64_t measured_until = 0;        // next window begins here (origin + position in the recording)
   int weak_windows = 0;              // in a row
-  double recent_quality = 1.0;       // the better ear's match, averaged over the latest windows
   int growls = 1;                    // recordings followed so far
   std::deque<TrackWindow> windows;   // the latest, oldest first
 };
@@ -110,8 +98,6 @@ class GrowlTracker {
   void Follow(GrowlTrack& track);
   bool Measure(GrowlTrack& track, int64_t begin);
   bool FindNext(GrowlTrack& track);
-  // The loudest other live track by its latest window, or none.
-  const GrowlTrack* LoudestOther(const GrowlTrack& track) const;
   int64_t BestStart(int ear, int recording, int64_t near, int reach, int length, double* quality) const;
 
   std::vector<Filtered> recordings_;

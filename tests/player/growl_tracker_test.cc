@@ -89,50 +89,6 @@ TEST(GrowlTracker, FollowsOneGrowlIntoTheNextAndPlacesItsSource) {
   }
 }
 
-// One growl 5 units ahead, and in its middle (from 30000 to 40000 frames
-// into it) either silence, as when a shot stops the voice, or a loud other growl
-// from elsewhere over it, as a death cry nearby drowns it.
-GrowlTrack FollowThrough(bool cut, int64_t until) {
-  const std::vector<std::vector<float>> growls = {Growl(60000, 31)};
-  constexpr int kLead = 20000;
-  std::vector<float> played(kLead, 0.0f);
-  played.insert(played.end(), growls[0].begin(), growls[0].end());
-  played.resize(played.size() + 20000, 0.0f);
-  if (cut) std::fill(played.begin() + kLead + 30000, played.end(), 0.0f);
-  Stereo ears = MixAt(played, velkor::Vec3{0.0f, 0.0f, 5.0f}, velkor::Transform{{}, {1, 0, 0, 0}}, 2.0f);
-  if (!cut) {
-    std::vector<float> other(kLead + 40000, 0.0f);
-    const std::vector<float> burst = Growl(10000, 32);  // another voice, as low as a cry
-    std::copy(burst.begin(), burst.end(), other.begin() + kLead + 30000);
-    const Stereo drowned = MixAt(other, velkor::Vec3{3.0f, 0.0f, -1.0f}, velkor::Transform{{}, {1, 0, 0, 0}}, 10.0f);
-    for (size_t i = 0; i < drowned.left.size() && i < ears.left.size(); ++i) {
-      ears.left[i] += drowned.left[i];
-      ears.right[i] += drowned.right[i];
-    }
-  }
-  GrowlTracker tracker(growls);
-  for (size_t at = 0; at < static_cast<size_t>(until); at += 735) {
-    tracker.Push(ears.left.data() + at, ears.right.data() + at, 735, false);
-    // The opening search has found it before the middle.
-    if (at == 735 * 62) tracker.Found(0, kLead + static_cast<int64_t>(SoundSpan(growls[0]).first));
-  }
-  EXPECT_EQ(tracker.Tracks().size(), 1u);
-  return tracker.Tracks().empty() ? GrowlTrack{} : tracker.Tracks().front();
-}
-
-TEST(GrowlTracker, AVoiceCutOffStaysSilentAndOneDrownedLivesOn) {
-  const GrowlTrack during = FollowThrough(true, 20000 + 39000);
-  EXPECT_FALSE(during.alive);
-  EXPECT_TRUE(during.cut_off);
-  EXPECT_NEAR(static_cast<double>(during.ended_at), 20000 + 30000, 3 * kTrackWindow);
-  // Past the stretch, the silent voice stays silent; the drowned one is
-  // followed on where it was.
-  EXPECT_FALSE(FollowThrough(true, 20000 + 55000).alive);
-  const GrowlTrack drowned = FollowThrough(false, 20000 + 55000);
-  EXPECT_TRUE(drowned.alive);
-  EXPECT_FALSE(drowned.cut_off);
-}
-
 TEST(SourceFix, LooksFromTwoHeadingsTellBehindFromAhead) {
   // A source 160 degrees to the left of yaw 0: heard from yaw 0 and from
   // yaw 40 (then 120 degrees to the left). The delay grows between the two
