@@ -5,7 +5,9 @@
 # Needs a linux build with its data (cmake --preset linux && cmake --build
 # --preset linux). Prints wins with their game time, losses by cause (ambush,
 # first body not found, caught in state 6, time bound, other) and the seeds
-# of each class. Traces and journals stay in build/linux/win_rate/.
+# of each class, the wall time per game, and where the rules placed the
+# monsters of the last stretch (scripts/player_spawns.py). Traces and
+# journals stay in build/linux/win_rate/ (BUILD_DIR=... for another build).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 first="${1:?usage: player_win_rate.sh FIRST LAST [JOBS]}"
@@ -48,9 +50,10 @@ for seed in $(seq "$first" "$last"); do
     BEGIN { start = -1; win = -1; died = -1; quest = 0 }
     END {
       if (win >= 0) { printf "%s win %.1f\n", seed, (win - start) / 60; exit }
+      # Story voice 2 and no further: the first body was never reached.
+      if (quest == 2) { print seed, "first_body_not_found", 0; exit }
       if (died < 0) { print seed, "time_bound", 0; exit }
       if (quest == 3) print seed, "ambush", 0
-      else if (quest == 2) print seed, "first_body_not_found", 0
       else if (quest == 6) print seed, "caught_in_state_6", 0
       else print seed, "other", 0
     }' "$trace"
@@ -60,8 +63,17 @@ total=$(wc -l < "$out/results.txt")
 wins=$(awk '$2 == "win"' "$out/results.txt" | wc -l)
 echo "seeds $first to $last: $wins of $total won ($(( $(date +%s) - started )) s wall time, $jobs at a time)"
 awk '$2 == "win" { s = s " " $3 } END { if (s != "") print "game seconds per win:" s }' "$out/results.txt"
+# Wall time of each game, from its test log.
+for seed in $(seq "$first" "$last"); do
+  sed -n 's/.*FromEnvironment (\([0-9]*\) ms).*/\1/p' "$out/seed_$seed.log" 2>/dev/null | head -1
+done | sort -n | awk '{ t[NR] = $1 / 1000 } END { if (NR) printf "wall seconds per game: median %.0f, most %.0f\n", t[int((NR + 1) / 2)], t[NR] }'
 for class in ambush first_body_not_found caught_in_state_6 time_bound other; do
   seeds=$(awk -v c="$class" '$2 == c { printf " %s", $1 }' "$out/results.txt")
   [ -n "$seeds" ] && echo "$class:$seeds"
 done
+if command -v python3 > /dev/null; then
+  traces=()
+  for seed in $(seq "$first" "$last"); do [ -f "$out/seed_$seed.trace" ] && traces+=("$out/seed_$seed.trace"); done
+  [ ${#traces[@]} -gt 0 ] && python3 "$root/scripts/player_spawns.py" "${traces[@]}"
+fi
 exit 0

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Where the game placed its monsters, from the sound-command traces of games
+played by the ear-only player (scripts/player_win_rate.sh keeps them):
+
+    scripts/player_spawns.py build/linux/win_rate/seed_*.trace
+
+A monster is known in a trace by its growls (play_at of a monster recording)
+and followed by the position updates of its voice; the player by the
+listener's position. For every monster that came in the last stretch (after
+quest voice 6) it prints how far from the player it was placed, how long it
+would take to reach a player who stood still (chase speed 0.5 units per
+second), and whether another monster was alive then. The summary says how
+often the rules placed a monster so that a player had little time."""
+import math
+import sys
+
+CHASE_SPEED = 0.5
+SHORT_NOTICE = 12.0  # seconds to reach a player standing still
+
+
+def monsters_of(path):
+    """The monsters of one game: (frame of birth, spawn distance, in state 6,
+    others alive then, frame of death or None, caught the player)."""
+    player = (0.0, 0.0)
+    live = []  # dicts: pos, born, dist, late, others
+    done = []
+    late = False
+    died_at = None
+    for line in open(path, errors="replace"):
+        p = line.split()
+        if len(p) < 7:
+            continue
+        frame, action, name = int(p[0]), p[1], p[2]
+        try:
+            x, z = float(p[4]), float(p[6])
+        except ValueError:
+            continue
+        if action == "listener":
+            player = (x, z)
+        elif action == "play" and name == "data/nevrin_quest_6.ogg":
+            late = True
+        elif action == "play" and name == "data/screen_death.wav" and died_at is None:
+            died_at = frame
+        elif name.startswith("data/monster_0_") and "death" not in name:
+            near = [m for m in live if math.hypot(m["pos"][0] - x, m["pos"][1] - z) < 0.05]
+            if near:
+                near[0]["pos"] = (x, z)
+            elif action == "play_at":
+                live.append({"pos": (x, z), "born": frame, "late": late, "others": len(live),
+                             "dist": math.hypot(x - player[0], z - player[1])})
+        elif action == "play_at" and "death" in name and p[3] == "5":
+            for m in live:
+                if math.hypot(m["pos"][0] - x, m["pos"][1] - z) < 0.05:
+                    live.remove(m)
+                    m["killed"] = frame
+                    done.append(m)
+                    break
+    for m in live:
+        m["caught"] = died_at is not None and math.hypot(m["pos"][0] - player[0], m["pos"][1] - player[1]) < 0.05
+        done.append(m)
+    return done
+
+
+def main(paths):
+    late = []
+    for path in paths:
+        for m in monsters_of(path):
+            if m["late"]:
+                m["path"] = path
+                late.append(m)
+    if not late:
+        print("no monsters of the last stretch in these traces")
+        return 0
+    distances = sorted(m["dist"] for m in late)
+    short = [m for m in late if m["dist"] / CHASE_SPEED < SHORT_NOTICE]
+    crowded = [m for m in late if m["others"] > 0]
+    caught = [m for m in late if m.get("caught")]
+    print(f"{len(late)} monsters spawned in the last stretch of {len(paths)} games")
+    print(f"spawn distance: least {distances[0]:.2f}, median {distances[len(distances) // 2]:.2f}, "
+          f"most {distances[-1]:.2f} units")
+    print(f"placed under {SHORT_NOTICE * CHASE_SPEED:.0f} units ({SHORT_NOTICE:.0f} s for a player standing still): "
+          f"{len(short)} ({100.0 * len(short) / len(late):.1f}%)")
+    print(f"placed while another monster lived: {len(crowded)} ({100.0 * len(crowded) / len(late):.1f}%)")
+    for m in caught:
+        print(f"caught the player: {m['path']}: spawned {m['dist']:.2f} units off at {m['born'] / 60:.1f} s"
+              f"{', with another monster alive' if m['others'] else ''}")
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        print(__doc__)
+        sys.exit(2)
+    sys.exit(main(sys.argv[1:]))
