@@ -124,6 +124,50 @@ TEST(MpscQueue, UnsetWatermarkKeepsTheOlderSegment) {
   EXPECT_EQ(queue.SegmentCount(), 1);
 }
 
+// A producer held between its claim and its store must not hold back a later
+// producer's item: the consumer sets the unstored slot aside, takes the later
+// one, and takes the held one once its store lands.
+TEST(MpscQueue, SlotStillBeingStoredComesAfterTheLaterOnes) {
+  MpscQueueBase queue(4);
+  void* out = nullptr;
+  queue.Push(Token(0));
+  ASSERT_TRUE(queue.Pop(&out));
+
+  struct Holds {
+    std::latch claimed{1}, release{1};
+  } holds;
+  queue.SetPushPauseForTest(
+      [](void* context, PushStep step, uint64_t claim) {
+        auto& h = *static_cast<Holds*>(context);
+        if (step == PushStep::kClaimed && claim == 1) {
+          h.claimed.count_down();
+          h.release.wait();
+        }
+      },
+      &holds);
+  std::thread held([&queue] { queue.Push(Token(1)); });
+  holds.claimed.wait();
+  queue.Push(Token(2));
+
+  ASSERT_TRUE(queue.Pop(&out));
+  EXPECT_EQ(Value(out), 2u);
+  holds.release.count_down();
+  held.join();
+  queue.SetPushPauseForTest(nullptr, nullptr);
+  ASSERT_TRUE(queue.Pop(&out));
+  EXPECT_EQ(Value(out), 1u);
+  EXPECT_FALSE(queue.Pop(&out));
+
+  // Straight on afterwards, across the segment's end.
+  for (uintptr_t i = 3; i < 9; ++i) queue.Push(Token(i));
+  for (uintptr_t i = 3; i < 9; ++i) {
+    ASSERT_TRUE(queue.Pop(&out));
+    EXPECT_EQ(Value(out), i);
+  }
+  EXPECT_FALSE(queue.Pop(&out));
+  EXPECT_EQ(queue.SegmentCount(), 1);
+}
+
 // Producers push (producer, sequence) pairs while the consumer pops: every
 // value arrives exactly once and each producer's values in its own order.
 TEST(MpscQueue, ConcurrentProducersEachValueOnceInProducerOrder) {
