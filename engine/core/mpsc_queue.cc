@@ -184,6 +184,19 @@ void MpscQueueBase::Impl::Push(void* pointer) {
 }
 
 bool MpscQueueBase::Impl::Pop(void** pointer) {
+  // Nothing deferred and the slot at the read index stored: take it without
+  // touching the claim counter, whose cache line every push writes.
+  if (retry_.Empty() && pending_.Empty() && read_index_ < current_end_) {
+    void* value = current_->Slots()[segment_size_ - (current_end_ - read_index_)].load(std::memory_order_acquire);
+    if (value) {
+      if (claim_snapshot_ == read_index_) ++claim_snapshot_;
+      ++read_index_;
+      // Trim can free nothing before the read index reaches this.
+      if (read_index_ >= trim_resume_index_) Trim();
+      *pointer = value;
+      return true;
+    }
+  }
   for (;;) {
     // Slots that were still being stored when the scan passed them.
     while (!retry_.Empty()) {
@@ -200,18 +213,6 @@ bool MpscQueueBase::Impl::Pop(void** pointer) {
 
     for (;;) {
       if (read_index_ == claim_snapshot_) {
-        // A stored slot at the read index was claimed: take it without
-        // touching the claim counter, whose cache line every push writes.
-        if (pending_.Empty() && read_index_ < current_end_) {
-          void* value =
-              current_->Slots()[segment_size_ - (current_end_ - read_index_)].load(std::memory_order_acquire);
-          if (value) {
-            claim_snapshot_ = ++read_index_;
-            Trim();
-            *pointer = value;
-            return true;
-          }
-        }
         claim_snapshot_ = claim_counter_.load();
         if (!pending_.Empty()) break;
         if (claim_snapshot_ == read_index_) return false;
