@@ -7,7 +7,8 @@
 // scheduler puts them: 1 producer + 1 consumer on separate CPUs, and 2
 // producers + 1 consumer with the consumer alone on the first CPU and the
 // producers spread over the others (on a 2-CPU machine they share the
-// second). Real time per item; compare each pair's items per second.
+// second). Real time per item; compare each pair's items per second. The
+// burst benchmarks run both sides on one thread, with no contention.
 #include <benchmark/benchmark.h>
 #include <pthread.h>
 #include <sched.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/core/mpsc_queue.h"
@@ -82,12 +84,41 @@ void PushPop(benchmark::State& state, Queue& queue) {
   if (consumer) state.SetItemsProcessed(state.iterations() * kBatch * producers);
 }
 
+// One thread pushes a burst and then drains it, as the engine fills the
+// mixer's queue during a frame and the mixer empties it every 5 ms: the queue
+// without contention.
+// glibc's locks skip the bus lock in a process that has never started a
+// thread; the engine always runs several, so one is started and joined first.
+template <class Queue>
+void BurstThenDrain(benchmark::State& state, Queue& queue) {
+  static std::once_flag started;
+  std::call_once(started, [] { std::thread([] {}).join(); });
+  for (auto _ : state) {
+    for (int i = 0; i < kBatch; ++i) queue.Push(Token(i));
+    void* out;
+    for (int i = 0; i < kBatch; ++i) {
+      queue.Pop(&out);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
 // The engine's queues as they are built (default segment size).
 velkor::MpscQueueBase g_mpsc_queue;
 LockedDeque g_locked_deque;
 
 void BM_Queue_Mpsc(benchmark::State& state) { PushPop(state, g_mpsc_queue); }
 void BM_Queue_MutexDeque(benchmark::State& state) { PushPop(state, g_locked_deque); }
+
+velkor::MpscQueueBase g_burst_mpsc_queue;
+LockedDeque g_burst_locked_deque;
+
+void BM_QueueBurst_Mpsc(benchmark::State& state) { BurstThenDrain(state, g_burst_mpsc_queue); }
+void BM_QueueBurst_MutexDeque(benchmark::State& state) { BurstThenDrain(state, g_burst_locked_deque); }
+
+BENCHMARK(BM_QueueBurst_Mpsc);
+BENCHMARK(BM_QueueBurst_MutexDeque);
 
 // Threads(2): 1 producer + 1 consumer; Threads(3): 2 producers + 1 consumer.
 BENCHMARK(BM_Queue_Mpsc)->Threads(2)->Threads(3)->UseRealTime();
