@@ -20,6 +20,10 @@ constexpr double kWalkSpeed = 1.11;     // units per second
 constexpr double kTurnSpeed = 90.0;     // degrees per second
 constexpr int kBurstFrames = 256;       // energy is followed in 5.8 ms steps
 constexpr double kFootstepGap = 0.85;   // footsteps come every ~0.5 s while walking
+constexpr int kQuestTwoLater = 10;      // story voice 2 learned from 1.2 s in
+constexpr double kBodyVoiceWait = 3.0;  // for story voice 3 once the footsteps stop
+constexpr double kSearchSpacing = 0.7;  // between the rounds of the search; the body is reached within about 1 unit
+constexpr int kSearchLegs = 24;
 
 double Radians(double degrees) { return degrees * M_PI / 180.0; }
 // Into (-180, 180].
@@ -91,7 +95,10 @@ std::unique_ptr<EarPlayer> EarPlayer::Create(SoundPack& pack, std::string* error
     const std::vector<float> heard = recording->Mono();
     const size_t later = SoundSpan(heard).first + static_cast<size_t>(1.2 * kSampleRate);
     if (later + kSampleRate < heard.size()) {
-      player->matcher_.Add(kQuest, 2, std::vector<float>(heard.begin() + later, heard.end()), 0.60f, 100);
+      player->matcher_.Add(kQuest, kQuestTwoLater, std::vector<float>(heard.begin() + later, heard.end()), 0.60f, 100);
+      auto& lead = player->lead_silence_frames_[kQuest];
+      if (static_cast<int>(lead.size()) <= kQuestTwoLater) lead.resize(kQuestTwoLater + 1, 0);
+      lead[kQuestTwoLater] = static_cast<int>(later);
     }
   }
 
@@ -236,29 +243,36 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
                          static_cast<double>(lead_silence_frames_[d.group][d.index]) / kSampleRate;
     char text[160];
     switch (d.group) {
-      case kQuest:
-        std::snprintf(text, sizeof text, "heard quest voice %d (%.2f)", d.index, d.score);
+      case kQuest: {
+        const int index = d.index == kQuestTwoLater ? 2 : d.index;
+        std::snprintf(text, sizeof text, "heard quest voice %d (%.2f), begun at %.2f", index, d.score, began);
         Note(text);
         last_quest_ = now_;
-        if (d.index == 7) heard_win_ = true;
+        if (index == 7) heard_win_ = true;
         if (mode_ == Mode::kStarting) mode_ = Mode::kHuntFirst;
-        if (d.index == 2 && mode_ == Mode::kHuntFirst && figures_.kills_heard == 0 && aim_ != Aim::kAfterShot) {
-          // The story goes on only once the first monster is down: a shot
-          // judged a miss hit after all.
+        if (index == 2 && mode_ == Mode::kHuntFirst && figures_.kills_heard == 0) {
+          // Story voice 2 starts with the shot that fells the first monster:
+          // a shot judged a miss, or not yet judged, hit.
           Note("the story says the first monster is down");
           ++figures_.kills_heard;
+          kill_shot_time_ = began;
           aim_ = Aim::kIdle;
           target_track_ = 0;
         }
-        if (d.index == 3 && (mode_ == Mode::kApproach || mode_ == Mode::kHuntFirst)) {
+        const bool before_body = mode_ == Mode::kHuntFirst || mode_ == Mode::kApproach || mode_ == Mode::kAtBody ||
+                                 mode_ == Mode::kSearch;
+        if (index == 3 && before_body) {
+          Note("the body is reached");
           mode_ = Mode::kSkip;
           mode_since_ = now_;
+          kills_in_ambush_ = 0;
         }
-        if (d.index == 6 || d.index == 5) {
+        if (index == 6 || index == 5) {
           // The radio holds back while the story voice speaks; wait for it.
           walk_goal_ = std::min(walk_goal_, walked_);
         }
         break;
+      }
       case kDirection: {
         ++figures_.directions_heard;
         last_direction_ = now_;
@@ -394,6 +408,7 @@ bool EarPlayer::Hunt(double within) {
       Note(text);
       ++figures_.kills_heard;
       if (mode_ == Mode::kAmbush) ++kills_in_ambush_;
+      kill_shot_time_ = last_shot_;
       misses_ = 0;
       last_kill_ = static_cast<double>(shot_sample_) / kSampleRate;
       monster_x_ = x_ + last_fix_.distance * std::sin(Radians(yaw_));
@@ -427,6 +442,7 @@ bool EarPlayer::Hunt(double within) {
     last_shot_ = now_;
     shot_sample_ = samples_heard_;
     ++figures_.shots;
+    shots_.push_back({now_, yaw_, last_fix_.distance});
     std::snprintf(text, sizeof text, "shoot at yaw %.1f (%.1f units)", Wrap(yaw_), last_fix_.distance);
     Note(text);
     aim_ = Aim::kAfterShot;
@@ -450,6 +466,7 @@ bool EarPlayer::Hunt(double within) {
     target = loudest;
     target_track_ = loudest->id;
     looks_.clear();
+    look_times_.clear();
     aim_ = Aim::kMeasure;
     measure_from_ = 0;
     wait_until_ = 0;
@@ -524,6 +541,35 @@ bool EarPlayer::Hunt(double within) {
   return Hunt(within);
 }
 
+void EarPlayer::SetOutForBody(double shot_time) {
+  // The shot nearest before the kill; its fix gave the distance.
+  const Shot* chosen = shots_.empty() ? nullptr : &shots_.front();
+  for (const Shot& s : shots_) {
+    if (s.time <= shot_time + 0.3) chosen = &s;
+  }
+  const Shot shot = chosen ? *chosen : Shot{now_, yaw_, last_fix_.distance};
+  approach_yaw_ = shot.yaw;
+  approach_goal_ = shot.distance;
+  char text[160];
+  std::snprintf(text, sizeof text, "first monster down by the shot at %.2f; walking %.1f units along yaw %.1f",
+                shot.time, approach_goal_, Wrap(approach_yaw_));
+  Note(text);
+  aim_ = Aim::kIdle;
+  target_track_ = 0;
+  mode_ = Mode::kApproach;
+  mode_since_ = now_;
+  walked_ = 0;
+  StartTurn(Wrap(approach_yaw_ - yaw_));
+}
+
+void EarPlayer::StopAtBody(const char* why) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s after %.1f units; waiting for the story", why, walked_);
+  Note(text);
+  mode_ = Mode::kAtBody;
+  mode_since_ = now_;
+}
+
 void EarPlayer::Behave() {
   char text[160];
   const bool walking_blocked = held_[kHeldUp] && now_ - walk_started_ > kFootstepGap && now_ - last_footstep_ > kFootstepGap;
@@ -540,26 +586,60 @@ void EarPlayer::Behave() {
 
     case Mode::kHuntFirst:
       Hunt(1e9);
-      if (figures_.kills_heard > 0) {
-        std::snprintf(text, sizeof text, "first monster down; walking the %.1f units to it", last_fix_.distance);
-        Note(text);
-        mode_ = Mode::kApproach;
-        mode_since_ = now_;
-        walked_ = 0;
-        approach_goal_ = last_fix_.distance;
-      }
+      if (figures_.kills_heard > 0) SetOutForBody(kill_shot_time_);
       break;
 
     case Mode::kApproach:
+      if (turn_frames_left_ > 0) break;
       want_[kHeldUp] = true;
-      // Reaching the body freezes the player: the footsteps stop.
-      if (walking_blocked || walked_ > approach_goal_ + 1.5) {
-        std::snprintf(text, sizeof text, "stopped after %.1f units; skipping the voice", walked_);
+      // Reaching the body freezes the player: the footsteps stop, and the
+      // story speaks. A wall stops them too, and then the story is silent.
+      if (walking_blocked) {
+        StopAtBody("the footsteps stopped");
+      } else if (walked_ > approach_goal_ + 1.5) {
+        std::snprintf(text, sizeof text, "walked %.1f units and no body; searching round here", walked_);
         Note(text);
-        mode_ = Mode::kSkip;
+        mode_ = Mode::kSearch;
         mode_since_ = now_;
+        search_leg_ = 0;
+        walked_ = 0;
+        StartTurn(90);
       }
       break;
+
+    case Mode::kAtBody:
+      if (now_ - mode_since_ > kBodyVoiceWait) {
+        Note("the story is silent: no body here; searching on");
+        mode_ = Mode::kSearch;
+        mode_since_ = now_;
+        ++search_leg_;
+        walked_ = 0;
+        StartTurn(90);
+      }
+      break;
+
+    case Mode::kSearch: {
+      // A square spiral, as a person would search a floor by feel: each pair
+      // of legs one spacing longer than the last.
+      if (turn_frames_left_ > 0) break;
+      if (search_leg_ >= kSearchLegs) {
+        Note("searched the spiral through; starting another from here");
+        search_leg_ = 0;
+      }
+      const double leg = kSearchSpacing * (search_leg_ / 2 + 1);
+      if (walking_blocked) {
+        StopAtBody("the footsteps stopped while searching");
+        break;
+      }
+      if (walked_ >= leg) {
+        ++search_leg_;
+        walked_ = 0;
+        StartTurn(90);
+        break;
+      }
+      want_[kHeldUp] = true;
+      break;
+    }
 
     case Mode::kSkip:
       // Holding Enter cuts the story voice that reaching the body starts.

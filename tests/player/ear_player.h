@@ -65,7 +65,7 @@ class EarPlayer {
  private:
   EarPlayer() = default;
 
-  enum class Mode { kStarting, kHuntFirst, kApproach, kSkip, kAmbush, kWander, kGuided };
+  enum class Mode { kStarting, kHuntFirst, kApproach, kAtBody, kSearch, kSkip, kAmbush, kWander, kGuided };
   enum class Aim { kIdle, kMeasure, kTurning, kShootNext, kAfterShot };
 
   void Hear(const std::vector<Detection>& detections);
@@ -80,6 +80,11 @@ class EarPlayer {
   void StartTurn(double degrees);
   void Note(const std::string& text);
   double YawAt(double seconds) const;
+  // Sets out for the first body along the line of the shot that felled it.
+  void SetOutForBody(double shot_time);
+  // Stands where the footsteps stopped and waits for the story to say the
+  // body is reached; the search goes on when it stays silent.
+  void StopAtBody(const char* why);
 
   // Perception.
   FeatureExtractor extractor_;
@@ -127,11 +132,18 @@ class EarPlayer {
   std::vector<Look> looks_;  // of the monster aimed at, from different headings
   std::vector<double> look_times_;
   int64_t shot_sample_ = 0;
+  struct Shot {
+    double time, yaw, distance;  // when, facing where, the fix it was aimed by
+  };
+  std::vector<Shot> shots_;
   int misses_ = 0;
   double wait_until_ = 0;
   double hold_until_ = 0;  // stands listening for a lost growl until then
   int kills_in_ambush_ = 0;
   double approach_goal_ = 0;  // units to the body of the first monster
+  double approach_yaw_ = 90;  // heading of the shot that felled it
+  double kill_shot_time_ = -100;  // stream time of the shot that felled the first monster
+  int search_leg_ = 0;        // of the square spiral round the reckoned body
   double mode_since_ = 0;
   double walk_goal_ = 0;  // distance to walk in guided mode, 0 = until told
   double walked_ = 0;
