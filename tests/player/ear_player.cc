@@ -24,6 +24,7 @@ constexpr int kQuestTwoLater = 10;      // story voice 2 learned from 1.2 s in
 constexpr double kBodyVoiceWait = 3.0;  // for story voice 3 once the footsteps stop
 constexpr double kSearchSpacing = 0.7;  // between the rounds of the search; the body is reached within about 1 unit
 constexpr int kSearchLegs = 24;
+constexpr double kStorySilentKill = 8.0;  // seconds after a kill judged without story voice 2
 
 double Radians(double degrees) { return degrees * M_PI / 180.0; }
 // Into (-180, 180].
@@ -250,11 +251,12 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
         last_quest_ = now_;
         if (index == 7) heard_win_ = true;
         if (mode_ == Mode::kStarting) mode_ = Mode::kHuntFirst;
-        if (index == 2 && mode_ == Mode::kHuntFirst && figures_.kills_heard == 0) {
+        if (index == 2 && mode_ == Mode::kHuntFirst && !first_down_) {
           // Story voice 2 starts with the shot that fells the first monster:
           // a shot judged a miss, or not yet judged, hit.
           Note("the story says the first monster is down");
-          ++figures_.kills_heard;
+          if (figures_.kills_heard == 0) ++figures_.kills_heard;
+          first_down_ = true;
           kill_shot_time_ = began;
           aim_ = Aim::kIdle;
           target_track_ = 0;
@@ -409,6 +411,7 @@ bool EarPlayer::Hunt(double within) {
       ++figures_.kills_heard;
       if (mode_ == Mode::kAmbush) ++kills_in_ambush_;
       kill_shot_time_ = last_shot_;
+      kill_judged_at_ = now_;
       misses_ = 0;
       last_kill_ = static_cast<double>(shot_sample_) / kSampleRate;
       monster_x_ = x_ + last_fix_.distance * std::sin(Radians(yaw_));
@@ -585,8 +588,18 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kHuntFirst:
+      // Only the story tells for sure that the first monster is down: a
+      // growl that ends after a shot may just be its pause. Without the
+      // story, a kill no growl contradicts for a while is taken.
       Hunt(1e9);
-      if (figures_.kills_heard > 0) SetOutForBody(kill_shot_time_);
+      if (first_down_) {
+        SetOutForBody(kill_shot_time_);
+      } else if (figures_.kills_heard > 0 && aim_ == Aim::kIdle && now_ - kill_judged_at_ > kStorySilentKill &&
+                 now_ > hold_until_) {
+        Note("the story is silent, and no growl either: taking the kill");
+        first_down_ = true;
+        SetOutForBody(kill_shot_time_);
+      }
       break;
 
     case Mode::kApproach:

@@ -143,6 +143,8 @@ class EarPlayer {
   double approach_goal_ = 0;  // units to the body of the first monster
   double approach_yaw_ = 90;  // heading of the shot that felled it
   double kill_shot_time_ = -100;  // stream time of the shot that felled the first monster
+  double kill_judged_at_ = -100;
+  bool first_down_ = false;  // the story said the first monster is down
   int search_leg_ = 0;        // of the square spiral round the reckoned body
   double mode_since_ = 0;
   double walk_goal_ = 0;  // distance to walk in guided mode, 0 = until told
