@@ -10,7 +10,9 @@ listener's position. For every monster that came in the last stretch (after
 quest voice 6) it prints how far from the player it was placed, how long it
 would take to reach a player who stood still (chase speed 0.5 units per
 second), and whether another monster was alive then. The summary says how
-often the rules placed a monster so that a player had little time."""
+often the rules placed a monster so that a player had little time, and how
+often two monsters played the same growl recording at once (the sound is
+positioned as a whole, so one of them is then heard at the other's place)."""
 import math
 import sys
 
@@ -61,6 +63,39 @@ def monsters_of(path):
     return done
 
 
+def shared_voice_seconds(path):
+    """Seconds of the ambush (quest voice 3 to quest voice 4, or the end) and
+    of the last stretch (from quest voice 6) in which two live monsters
+    played the same growl recording at once. The engine positions a sound,
+    not a play: both plays are then heard where the last position update put
+    them, and the other monster is silent wherever it really is."""
+    stretch = None
+    frames = {"ambush": set(), "late": set()}
+    positions = {}  # (frame, name) -> positions set that frame
+    for line in open(path, errors="replace"):
+        p = line.split()
+        if len(p) < 7:
+            continue
+        frame, action, name = int(p[0]), p[1], p[2]
+        if action == "play" and name == "data/nevrin_quest_3.ogg":
+            stretch = "ambush"
+        elif action == "play" and name == "data/nevrin_quest_4.ogg":
+            stretch = None
+        elif action == "play" and name == "data/nevrin_quest_6.ogg":
+            stretch = "late"
+        elif stretch and action in ("position", "play_at") and name.startswith("data/monster_0_") \
+                and "death" not in name:
+            try:
+                x, z = float(p[4]), float(p[6])
+            except ValueError:
+                continue
+            seen = positions.setdefault((frame, name), [])
+            if any(math.hypot(x - a, z - b) > 0.05 for a, b in seen):
+                frames[stretch].add(frame)
+            seen.append((x, z))
+    return {k: len(v) / 60.0 for k, v in frames.items()}
+
+
 def main(paths):
     late = []
     for path in paths:
@@ -84,6 +119,14 @@ def main(paths):
     for m in caught:
         print(f"caught the player: {m['path']}: spawned {m['dist']:.2f} units off at {m['born'] / 60:.1f} s"
               f"{', with another monster alive' if m['others'] else ''}")
+    shared = {path: shared_voice_seconds(path) for path in paths}
+    for stretch, title in (("ambush", "the ambush"), ("late", "the last stretch")):
+        games = [(path, v[stretch]) for path, v in shared.items() if v[stretch] > 0]
+        if games:
+            seconds = sorted(v for _, v in games)
+            print(f"two monsters on one recording in {title}: {len(games)} of {len(paths)} games, "
+                  f"{seconds[0]:.1f} to {seconds[-1]:.1f} s (median {seconds[len(seconds) // 2]:.1f} s) "
+                  f"with both heard at one monster's place")
     return 0
 
 
