@@ -96,6 +96,52 @@ def shared_voice_seconds(path):
     return {k: len(v) / 60.0 for k, v in frames.items()}
 
 
+def silent_before_catch(path, seconds=10.0):
+    """For a game the player lost to a monster, the seconds of the last
+    `seconds` before the catch in which the catching monster was not heard
+    where it was: another monster played the same recording and its
+    position update came later in the frame. None when nobody caught him."""
+    updates = {}  # frame -> [(name, x, z)] in trace order
+    listener = {}
+    died_at = None
+    for line in open(path, errors="replace"):
+        p = line.split()
+        if len(p) < 7:
+            continue
+        frame, action, name = int(p[0]), p[1], p[2]
+        if action == "play" and name == "data/screen_death.wav" and died_at is None:
+            died_at = frame
+        try:
+            x, z = float(p[4]), float(p[6])
+        except ValueError:
+            continue
+        if action == "listener":
+            listener[frame] = (x, z)
+        elif action in ("position", "play_at") and name.startswith("data/monster_0_") and "death" not in name:
+            updates.setdefault(frame, []).append((name, x, z))
+    if died_at is None:
+        return None
+    frames = sorted(f for f in updates if f <= died_at)
+    if not frames:
+        return None
+    last = frames[-1]
+    px, pz = listener.get(last, (0.0, 0.0))
+    # The catcher: the voice nearest the player in the last frame; followed
+    # back frame by frame by its position (it moves 0.0083 a frame).
+    name, x, z = min(updates[last], key=lambda u: math.hypot(u[1] - px, u[2] - pz))
+    silent = 0
+    for f in reversed(frames):
+        if f < last - seconds * 60:
+            break
+        here = [(i, u) for i, u in enumerate(updates[f]) if math.hypot(u[1] - x, u[2] - z) < 0.05]
+        if not here:
+            continue
+        i, (name, x, z) = here[0]
+        if any(u[0] == name and math.hypot(u[1] - x, u[2] - z) > 0.05 for u in updates[f][i + 1:]):
+            silent += 1
+    return silent / 60.0
+
+
 def main(paths):
     late = []
     for path in paths:
@@ -119,6 +165,11 @@ def main(paths):
     for m in caught:
         print(f"caught the player: {m['path']}: spawned {m['dist']:.2f} units off at {m['born'] / 60:.1f} s"
               f"{', with another monster alive' if m['others'] else ''}")
+    hidden = [(path, v) for path, v in ((path, silent_before_catch(path)) for path in paths) if v is not None]
+    if hidden:
+        masked = [v for _, v in hidden if v >= 2.0]
+        print(f"caught by a monster heard elsewhere (another played its recording) for 2 s or more of its last 10: "
+              f"{len(masked)} of {len(hidden)} lost games")
     shared = {path: shared_voice_seconds(path) for path in paths}
     for stretch, title in (("ambush", "the ambush"), ("late", "the last stretch")):
         games = [(path, v[stretch]) for path, v in shared.items() if v[stretch] > 0]
