@@ -22,7 +22,7 @@ constexpr int kBurstFrames = 256;       // energy is followed in 5.8 ms steps
 constexpr double kFootstepGap = 0.85;   // footsteps come every ~0.5 s while walking
 constexpr int kQuestTwoLater = 10;      // story voice 2 learned from 1.2 s in
 constexpr double kBodyVoiceWait = 3.0;  // for story voice 3 once the footsteps stop
-constexpr double kSearchSpacing = 0.7;  // between the rounds of the search; the body is reached within about 1 unit
+constexpr double kSearchSpacing = 0.7;  // between the rounds of the search; the body is reached within 0.5 units
 constexpr int kSearchLegs = 24;
 constexpr double kStorySilentKill = 8.0;  // seconds after a kill judged without story voice 2
 
@@ -265,6 +265,7 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
                                  mode_ == Mode::kSearch;
         if (index == 3 && before_body) {
           Note("the body is reached");
+          reached_body_ = true;
           mode_ = Mode::kSkip;
           mode_since_ = now_;
           kills_in_ambush_ = 0;
@@ -552,7 +553,7 @@ void EarPlayer::SetOutForBody(double shot_time) {
   }
   const Shot shot = chosen ? *chosen : Shot{now_, yaw_, last_fix_.distance};
   approach_yaw_ = shot.yaw;
-  approach_goal_ = shot.distance;
+  approach_goal_ = std::max(0.0, shot.distance - approach_shortfall_);
   char text[160];
   std::snprintf(text, sizeof text, "first monster down by the shot at %.2f; walking %.1f units along yaw %.1f",
                 shot.time, approach_goal_, Wrap(approach_yaw_));

@@ -54,6 +54,11 @@ class EarPlayer {
   bool HeardWin() const { return heard_win_; }
   // Whether the music of the end screen came while playing: dead.
   bool HeardDeath() const { return heard_death_; }
+  // Whether the story said the first body was reached (story voice 3).
+  bool ReachedBody() const { return reached_body_; }
+  // For tests: the walk to the first body falls this many units short, as a
+  // misjudged distance would, so that the search has to find it.
+  void SetApproachShortfallForTest(double units) { approach_shortfall_ = units; }
 
   // Dead-reckoned pose: world units and degrees of yaw (0 faces +z,
   // increasing to the left). The player starts knowing only that it starts
@@ -145,6 +150,8 @@ class EarPlayer {
   double kill_shot_time_ = -100;  // stream time of the shot that felled the first monster
   double kill_judged_at_ = -100;
   bool first_down_ = false;  // the story said the first monster is down
+  bool reached_body_ = false;
+  double approach_shortfall_ = 0;  // tests only
   int search_leg_ = 0;        // of the square spiral round the reckoned body
   double mode_since_ = 0;
   double walk_goal_ = 0;  // distance to walk in guided mode, 0 = until told

@@ -32,6 +32,13 @@ std::string BinaryDir() {
   return dir ? dir : ".";
 }
 
+// What a run asks of the player beyond playing.
+struct PlayOptions {
+  double approach_shortfall = 0;  // units its walk to the first body falls short
+  bool stop_at_body = false;      // end the run once the story says the body is reached
+  int64_t game_seconds = kGameSecondsBound;
+};
+
 struct RunResult {
   int exit_code = -1;
   std::vector<std::string> trace;
@@ -40,7 +47,7 @@ struct RunResult {
 
 // Runs the game in a child process (the headless host ends its process when
 // the run ends) with the player in the frame loop.
-RunResult PlayGame(int64_t seed) {
+RunResult PlayGame(int64_t seed, const PlayOptions& play = {}) {
   const std::string dir = BinaryDir();
   const std::string stem = dir + "/player_seed_" + std::to_string(seed);
   const std::string trace_path = stem + ".trace";
@@ -61,6 +68,8 @@ RunResult PlayGame(int64_t seed) {
       _exit(5);
     }
     if (std::getenv("PLAYER_VERBOSE")) player->SetVerbose(true);
+    player->SetApproachShortfallForTest(play.approach_shortfall);
+    static bool stop_at_body = play.stop_at_body;
     static std::string journal_path = figures_path;
     static double heard_win_at = -1;
     const double win_voice_seconds = pack.Find("data/nevrin_quest_7.ogg")
@@ -68,7 +77,7 @@ RunResult PlayGame(int64_t seed) {
                                          : 0.0;
     velkor::headless::Options options;
     options.seed = seed;
-    options.frame_limit = kGameSecondsBound * kFramesPerSecond;
+    options.frame_limit = play.game_seconds * kFramesPerSecond;
     options.trace_path = trace_path;
     // For a closer look at a run: a shorter bound and the sound as a WAV.
     if (const char* frames = std::getenv("PLAYER_FRAME_LIMIT")) options.frame_limit = std::atoll(frames);
@@ -85,7 +94,7 @@ RunResult PlayGame(int64_t seed) {
       // win screen come up, then stop the run.
       const bool won = heard_win_at >= 0 && figures.seconds > heard_win_at + win_voice_seconds + 3.0;
       // A player that hears the end screen's music has lost: stop there.
-      const bool done = won || player->HeardDeath();
+      const bool done = won || player->HeardDeath() || (stop_at_body && player->ReachedBody());
       if (done || frame >= last_frame) {
         std::ofstream out(journal_path);
         for (const std::string& line : figures.journal) out << line << "\n";
@@ -139,6 +148,22 @@ void ExpectWin(int64_t seed) {
   EXPECT_GE(win_screen, 0) << "no win screen after quest voice 7";
   std::printf("seed %lld: won after %.1f s of play, %d shots, %d stop calls\n%s", static_cast<long long>(seed),
               (win - start) / 60.0, shots, stop_calls, run.figures.c_str());
+}
+
+// The walk to the first body falls 4.5 units short (about 1.5 short of where
+// the body stops the player): no freeze, no story, so the player must search
+// round where it stopped until story voice 3 says it is there.
+TEST(PlayerFindsTheBody, BySearchingWhenItsWalkFallsShort) {
+  PlayOptions play;
+  play.approach_shortfall = 4.5;
+  play.stop_at_body = true;
+  play.game_seconds = 180;
+  const RunResult run = PlayGame(1, play);
+  ASSERT_EQ(run.exit_code, 0);
+  bool body = false;
+  for (const std::string& line : run.trace) body = body || Is(line, " play data/nevrin_quest_3.ogg");
+  EXPECT_NE(run.figures.find("no body; searching round here"), std::string::npos) << run.figures;
+  EXPECT_TRUE(body) << "the search never reached the body\n" << run.figures;
 }
 
 // Runs repeat exactly for a seed: the same game, the same sounds, the same
