@@ -16,6 +16,8 @@ import math
 import re
 import sys
 
+from sound_trace import commands, is_voice_update
+
 
 def wrap(d):
     d = math.fmod(d, 360.0)
@@ -30,20 +32,12 @@ def read_trace(path):
     start = None
     listener = {}
     voices = {}  # frame -> list of (name, x, z)
-    for line in open(path, errors="replace"):
-        p = line.split()
-        if len(p) < 7:
-            continue
-        frame, action, name = int(p[0]), p[1], p[2]
-        try:
-            x, z = float(p[4]), float(p[6])
-        except ValueError:
-            continue
+    for frame, action, name, volume, x, z in commands(path):
         if action == "listener":
             if start is None:
                 start = (x, z)
             listener[frame] = (x, z)
-        elif action in ("position", "play_at") and name.startswith("data/monster_0_") and "death" not in name:
+        elif is_voice_update(action, name):
             voices.setdefault(frame, []).append((name, x, z))
     return start, listener, voices
 

@@ -16,6 +16,8 @@ positioned as a whole, so one of them is then heard at the other's place)."""
 import math
 import sys
 
+from sound_trace import commands, is_growl, is_voice_update
+
 CHASE_SPEED = 0.5
 SHORT_NOTICE = 12.0  # seconds to reach a player standing still
 
@@ -28,29 +30,21 @@ def monsters_of(path):
     done = []
     late = False
     died_at = None
-    for line in open(path, errors="replace"):
-        p = line.split()
-        if len(p) < 7:
-            continue
-        frame, action, name = int(p[0]), p[1], p[2]
-        try:
-            x, z = float(p[4]), float(p[6])
-        except ValueError:
-            continue
+    for frame, action, name, volume, x, z in commands(path):
         if action == "listener":
             player = (x, z)
         elif action == "play" and name == "data/nevrin_quest_6.ogg":
             late = True
         elif action == "play" and name == "data/screen_death.wav" and died_at is None:
             died_at = frame
-        elif name.startswith("data/monster_0_") and "death" not in name:
+        elif is_growl(name):
             near = [m for m in live if math.hypot(m["pos"][0] - x, m["pos"][1] - z) < 0.05]
             if near:
                 near[0]["pos"] = (x, z)
             elif action == "play_at":
                 live.append({"pos": (x, z), "born": frame, "late": late, "others": len(live),
                              "dist": math.hypot(x - player[0], z - player[1])})
-        elif action == "play_at" and "death" in name and p[3] == "5":
+        elif action == "play_at" and "death" in name and volume == 5.0:
             for m in live:
                 if math.hypot(m["pos"][0] - x, m["pos"][1] - z) < 0.05:
                     live.remove(m)
@@ -72,23 +66,14 @@ def shared_voice_seconds(path):
     stretch = None
     frames = {"ambush": set(), "late": set()}
     positions = {}  # (frame, name) -> positions set that frame
-    for line in open(path, errors="replace"):
-        p = line.split()
-        if len(p) < 7:
-            continue
-        frame, action, name = int(p[0]), p[1], p[2]
+    for frame, action, name, volume, x, z in commands(path):
         if action == "play" and name == "data/nevrin_quest_3.ogg":
             stretch = "ambush"
         elif action == "play" and name == "data/nevrin_quest_4.ogg":
             stretch = None
         elif action == "play" and name == "data/nevrin_quest_6.ogg":
             stretch = "late"
-        elif stretch and action in ("position", "play_at") and name.startswith("data/monster_0_") \
-                and "death" not in name:
-            try:
-                x, z = float(p[4]), float(p[6])
-            except ValueError:
-                continue
+        elif stretch and is_voice_update(action, name):
             seen = positions.setdefault((frame, name), [])
             if any(math.hypot(x - a, z - b) > 0.05 for a, b in seen):
                 frames[stretch].add(frame)
@@ -104,20 +89,12 @@ def silent_before_catch(path, seconds=10.0):
     updates = {}  # frame -> [(name, x, z)] in trace order
     listener = {}
     died_at = None
-    for line in open(path, errors="replace"):
-        p = line.split()
-        if len(p) < 7:
-            continue
-        frame, action, name = int(p[0]), p[1], p[2]
+    for frame, action, name, volume, x, z in commands(path):
         if action == "play" and name == "data/screen_death.wav" and died_at is None:
             died_at = frame
-        try:
-            x, z = float(p[4]), float(p[6])
-        except ValueError:
-            continue
-        if action == "listener":
+        elif action == "listener":
             listener[frame] = (x, z)
-        elif action in ("position", "play_at") and name.startswith("data/monster_0_") and "death" not in name:
+        elif is_voice_update(action, name):
             updates.setdefault(frame, []).append((name, x, z))
     if died_at is None:
         return None

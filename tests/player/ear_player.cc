@@ -552,18 +552,24 @@ void EarPlayer::SetOutForBody(double shot_time) {
     if (s.time <= shot_time + 0.3) chosen = &s;
   }
   const Shot shot = chosen ? *chosen : Shot{now_, yaw_, last_fix_.distance};
-  approach_yaw_ = shot.yaw;
   approach_goal_ = std::max(0.0, shot.distance - approach_shortfall_);
   char text[160];
   std::snprintf(text, sizeof text, "first monster down by the shot at %.2f; walking %.1f units along yaw %.1f",
-                shot.time, approach_goal_, Wrap(approach_yaw_));
+                shot.time, approach_goal_, Wrap(shot.yaw));
   Note(text);
   aim_ = Aim::kIdle;
   target_track_ = 0;
   mode_ = Mode::kApproach;
   mode_since_ = now_;
   walked_ = 0;
-  StartTurn(Wrap(approach_yaw_ - yaw_));
+  StartTurn(Wrap(shot.yaw - yaw_));
+}
+
+void EarPlayer::NextSearchLeg() {
+  mode_ = Mode::kSearch;
+  ++search_leg_;
+  walked_ = 0;
+  StartTurn(90);
 }
 
 void EarPlayer::StopAtBody(const char* why) {
@@ -613,22 +619,15 @@ void EarPlayer::Behave() {
       } else if (walked_ > approach_goal_ + 1.5) {
         std::snprintf(text, sizeof text, "walked %.1f units and no body; searching round here", walked_);
         Note(text);
-        mode_ = Mode::kSearch;
-        mode_since_ = now_;
-        search_leg_ = 0;
-        walked_ = 0;
-        StartTurn(90);
+        search_leg_ = -1;
+        NextSearchLeg();
       }
       break;
 
     case Mode::kAtBody:
       if (now_ - mode_since_ > kBodyVoiceWait) {
         Note("the story is silent: no body here; searching on");
-        mode_ = Mode::kSearch;
-        mode_since_ = now_;
-        ++search_leg_;
-        walked_ = 0;
-        StartTurn(90);
+        NextSearchLeg();
       }
       break;
 
@@ -646,9 +645,7 @@ void EarPlayer::Behave() {
         break;
       }
       if (walked_ >= leg) {
-        ++search_leg_;
-        walked_ = 0;
-        StartTurn(90);
+        NextSearchLeg();
         break;
       }
       want_[kHeldUp] = true;

@@ -90,6 +90,8 @@ class EarPlayer {
   // Stands where the footsteps stopped and waits for the story to say the
   // body is reached; the search goes on when it stays silent.
   void StopAtBody(const char* why);
+  // Turns a quarter left and walks the next, or first, leg of the search.
+  void NextSearchLeg();
 
   // Perception.
   FeatureExtractor extractor_;
@@ -146,7 +148,6 @@ class EarPlayer {
   double hold_until_ = 0;  // stands listening for a lost growl until then
   int kills_in_ambush_ = 0;
   double approach_goal_ = 0;  // units to the body of the first monster
-  double approach_yaw_ = 90;  // heading of the shot that felled it
   double kill_shot_time_ = -100;  // stream time of the shot that felled the first monster
   double kill_judged_at_ = -100;
   bool first_down_ = false;  // the story said the first monster is down
