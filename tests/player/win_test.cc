@@ -34,6 +34,9 @@ std::string BinaryDir() {
 
 // What a run asks of the player beyond playing.
 struct PlayOptions {
+  // The trace and journal are <stem>_<seed>.trace and .journal in the binary
+  // dir: tests that may run at once play the same seed under different stems.
+  const char* file_stem = "player_seed";
   double approach_shortfall = 0;  // units its walk to the first body falls short
   bool stop_at_body = false;      // end the run once the story says the body is reached
   int64_t game_seconds = kGameSecondsBound;
@@ -49,7 +52,7 @@ struct RunResult {
 // the run ends) with the player in the frame loop.
 RunResult PlayGame(int64_t seed, const PlayOptions& play = {}) {
   const std::string dir = BinaryDir();
-  const std::string stem = dir + "/player_seed_" + std::to_string(seed);
+  const std::string stem = dir + "/" + play.file_stem + "_" + std::to_string(seed);
   const std::string trace_path = stem + ".trace";
   const std::string figures_path = stem + ".journal";
   std::fflush(nullptr);
@@ -155,6 +158,7 @@ void ExpectWin(int64_t seed) {
 // round where it stopped until story voice 3 says it is there.
 TEST(PlayerFindsTheBody, BySearchingWhenItsWalkFallsShort) {
   PlayOptions play;
+  play.file_stem = "player_search_seed";
   play.approach_shortfall = 4.5;
   play.stop_at_body = true;
   play.game_seconds = 180;
