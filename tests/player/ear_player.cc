@@ -390,6 +390,13 @@ const GrowlTrack* EarPlayer::LoudestTrack(double* distance) const {
   return loudest;
 }
 
+double EarPlayer::LostGrowlHoldSeconds() const {
+  // A live monster growls again as soon as its growl ends: one placed near
+  // a moment ago is still there and coming, so face it for longer.
+  const bool near = now_ - last_fix_time_ < 4.0 && last_fix_.distance < 6.0;
+  return near ? 4.0 : 2.0;
+}
+
 bool EarPlayer::Hunt(double within) {
   char text[200];
   if (turn_frames_left_ > 0) return true;
@@ -428,7 +435,7 @@ bool EarPlayer::Hunt(double within) {
       Note("lost the growl after the shot; listening");
       aim_ = Aim::kIdle;
       target_track_ = 0;
-      hold_until_ = now_ + 2.0;
+      hold_until_ = now_ + LostGrowlHoldSeconds();
       return true;
     }
     ++misses_;
@@ -462,7 +469,7 @@ bool EarPlayer::Hunt(double within) {
       if (aim_ != Aim::kIdle && target_track_ != 0) {
         aim_ = Aim::kIdle;
         target_track_ = 0;
-        hold_until_ = now_ + 2.0;
+        hold_until_ = now_ + LostGrowlHoldSeconds();
         Note("lost the growl; listening");
       }
       return now_ < hold_until_;
@@ -502,13 +509,17 @@ bool EarPlayer::Hunt(double within) {
   fix.degrees = Wrap(fix.degrees - yaw_);
   if (fix.cost / static_cast<double>(looks_.size()) > 60.0) {
     // The ears disagree with every place (another sound in the way, or
-    // two monsters on one recording): go by the delay alone, taken as
-    // ahead, and look again after the turn.
-    fix.degrees = std::asin(std::clamp(heard.lead / 23.14, -1.0, 1.0)) * 180.0 / M_PI;
+    // two monsters on one recording): go by the levels alone, taken as
+    // ahead (the delay when an ear's level is not positive), and look again
+    // after the turn.
+    if (!AheadBearingFromLevels(heard, std::clamp(fix.distance, 0.5, 20.0), &fix.degrees)) {
+      fix.degrees = std::asin(std::clamp(heard.lead / 23.14, -1.0, 1.0)) * 180.0 / M_PI;
+    }
     looks_.assign(1, looks_.back());
     look_times_.assign(1, look_times_.back());
   }
   last_fix_ = fix;
+  last_fix_time_ = now_;
   const int steps = static_cast<int>(std::lround(fix.degrees / frame_turn));
   const double residual = fix.degrees - steps * frame_turn;
   const double half_width = HitHalfWidthDegrees(fix.distance);

@@ -80,6 +80,8 @@ class EarPlayer {
   // monster is worth hunting now.
   bool Hunt(double within);
   const GrowlTrack* TrackById(int id) const;
+  // How long to stand listening for a growl lost in the middle of a hunt.
+  double LostGrowlHoldSeconds() const;
   // The loudest live track heard lately and its rough distance.
   const GrowlTrack* LoudestTrack(double* distance) const;
   void StartTurn(double degrees);
@@ -136,6 +138,7 @@ class EarPlayer {
   int target_track_ = 0;         // the track aimed at
   int64_t measure_from_ = 0;     // stream sample from which the aim is measured
   SourceFix last_fix_;
+  double last_fix_time_ = -100;
   std::vector<Look> looks_;  // of the monster aimed at, from different headings
   std::vector<double> look_times_;
   int64_t shot_sample_ = 0;

@@ -99,6 +99,27 @@ TEST(SourceFix, LooksFromTwoHeadingsTellBehindFromAhead) {
   EXPECT_NEAR(std::remainder(fix.degrees - 160.0, 360.0), 0.0, 10.0);
 }
 
+// When delay and levels disagree the player turns by the levels alone: ahead,
+// their ratio gives the bearing, sharply near the middle and roughly towards
+// an ear's side, where it hardly changes; without a positive level in each
+// ear there is none.
+TEST(SourceFix, LevelsAloneGiveTheBearingAhead) {
+  struct Case {
+    double degrees, tolerance;
+  };
+  for (const Case c : {Case{0.0, 1.0}, Case{12.0, 1.0}, Case{-25.0, 2.0}, Case{45.0, 15.0}, Case{-45.0, 15.0}}) {
+    const Heard heard = Hear(c.degrees, 3.0, 0.2f);
+    double bearing = 1000;
+    ASSERT_TRUE(AheadBearingFromLevels(heard.estimate, 3.0, &bearing)) << c.degrees;
+    EXPECT_NEAR(bearing, c.degrees, c.tolerance) << c.degrees;
+  }
+  GrowlEstimate silent_ear;
+  silent_ear.level = {0.3, 0.0};
+  double bearing = 1000;
+  EXPECT_FALSE(AheadBearingFromLevels(silent_ear, 3.0, &bearing));
+  EXPECT_EQ(bearing, 1000);
+}
+
 TEST(SourceFix, ShotWidthShrinksWithDistance) {
   EXPECT_NEAR(HitHalfWidthDegrees(5.0), 2.866, 0.01);
   EXPECT_NEAR(HitHalfWidthDegrees(0.5), 30.0, 0.01);

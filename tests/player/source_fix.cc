@@ -117,6 +117,19 @@ SourceFix FixSourceFromLooks(const std::vector<Look>& looks, double volume) {
   return fix;
 }
 
+bool AheadBearingFromLevels(const GrowlEstimate& heard, double distance, double* degrees) {
+  if (heard.level[0] <= 0 || heard.level[1] <= 0) return false;
+  const double log_ratio = std::log(heard.level[0] / heard.level[1]);
+  // The ratio grows with the angle up to about 70 degrees, past where the
+  // ear faces, and falls a little beyond: search only where it grows.
+  double best_error = 1e300;
+  for (double d = -70.0; d <= 70.0 + 1e-9; d += 0.25) {
+    const double error = std::fabs(Model(d, distance, 1.0).log_ratio - log_ratio);
+    if (error < best_error) best_error = error, *degrees = d;
+  }
+  return true;
+}
+
 double HitHalfWidthDegrees(double distance) {
   return distance <= 0.25 ? 180.0 : std::asin(0.25 / distance) * 180.0 / kPi;
 }

@@ -32,6 +32,12 @@ struct Look {
 // distance is that of the last look.
 SourceFix FixSourceFromLooks(const std::vector<Look>& looks, double volume);
 
+// The bearing ahead (within 70 degrees) whose level ratio between the ears
+// is the one heard, for a source `distance` away; false when an ear's level
+// is not positive. When no place explains delay and levels together, the
+// levels alone are right about twice as often as the delay.
+bool AheadBearingFromLevels(const GrowlEstimate& heard, double distance, double* degrees);
+
 // How far off the facing a shot may pass and still hit a monster of radius
 // 0.25 at `distance`, in degrees.
 double HitHalfWidthDegrees(double distance);
