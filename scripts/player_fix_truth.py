@@ -11,7 +11,13 @@ first listener position facing yaw 90 (yaw 0 faces +z, increasing to the
 left), which is the world's frame moved to that position. For each fix it
 prints the fitted angle and distance beside the true ones of every monster
 whose voice plays then, nearest first, and the error against the nearest
-true angle; a summary gives how many fixes were within 10 and 20 degrees."""
+true angle; a summary gives how many fixes were within 10 and 20 degrees.
+
+With --cues JOURNAL... (traces beside them, .trace for .journal) it takes the
+single-look fixes that no place explains (cost over 60) and says how often
+each cue alone points within 10 degrees of a monster: the delay
+between the ears (taken as ahead) and the ratio of the ears' levels (the
+ears' model inverted ahead, within 70 degrees)."""
 import math
 import re
 import sys
@@ -42,11 +48,16 @@ def read_trace(path):
     return start, listener, voices
 
 
-def main(journal_path, trace_path):
+FIX = re.compile(r"\s*([\d.]+) growl (\d+) at (-?[\d.]+) deg, ([\d.]+) units \(lead (-?[\d.]+), "
+                 r"levels (-?[\d.]+) (-?[\d.]+).*cost ([\d.]+), (\d+) windows, (\d+) looks")
+
+
+def read_fixes(journal_path, trace_path):
+    """Each fix of the journal with the monsters heard then, nearest first, as
+    (distance, angle relative to the head, recording file)."""
     start, listener, voices = read_trace(trace_path)
     if start is None:
-        print("no listener in the trace")
-        return 1
+        return None
     yaw = 90.0
     fixes = []
     for line in open(journal_path):
@@ -54,8 +65,7 @@ def main(journal_path, trace_path):
         if m:
             yaw = float(m.group(3)) + float(m.group(2))
             continue
-        m = re.match(r"\s*([\d.]+) growl (\d+) at (-?[\d.]+) deg, ([\d.]+) units.*cost ([\d.]+), (\d+) windows, (\d+) looks",
-                     line)
+        m = FIX.match(line)
         if not m:
             continue
         t = float(m.group(1))
@@ -75,19 +85,72 @@ def main(journal_path, trace_path):
             angle = wrap(math.degrees(math.atan2(dx, dz)) - yaw)
             truth.append((math.hypot(dx, dz), angle, name))
         truth.sort()
-        fitted = float(m.group(3))
-        error = min(abs(wrap(fitted - a)) for _, a, _ in truth)
-        fixes.append(error)
-        shown = "; ".join(f"{a:7.1f} deg {d:4.1f} u {n[-5:-4]}" for d, a, n in truth)
-        print(f"{t:8.2f} growl {m.group(2):>3} fit {fitted:7.1f} deg {float(m.group(4)):4.1f} u "
-              f"cost {float(m.group(5)):7.1f} {m.group(6):>3} win {m.group(7)} looks | true {shown} | off {error:5.1f}")
-    if fixes:
-        within = lambda limit: sum(1 for e in fixes if e <= limit)
-        print(f"{len(fixes)} fixes: {within(10)} within 10 deg, {within(20)} within 20 deg of a monster")
+        fixes.append({"time": t, "growl": m.group(2), "degrees": float(m.group(3)), "distance": float(m.group(4)),
+                      "lead": float(m.group(5)), "levels": (float(m.group(6)), float(m.group(7))),
+                      "cost": float(m.group(8)), "windows": int(m.group(9)), "looks": int(m.group(10)),
+                      "truth": truth})
+    return fixes
+
+
+def main(journal_path, trace_path):
+    fixes = read_fixes(journal_path, trace_path)
+    if fixes is None:
+        print("no listener in the trace")
+        return 1
+    errors = []
+    for fix in fixes:
+        error = min(abs(wrap(fix["degrees"] - a)) for _, a, _ in fix["truth"])
+        errors.append(error)
+        shown = "; ".join(f"{a:7.1f} deg {d:4.1f} u {n[-5:-4]}" for d, a, n in fix["truth"])
+        print(f"{fix['time']:8.2f} growl {fix['growl']:>3} fit {fix['degrees']:7.1f} deg {fix['distance']:4.1f} u "
+              f"cost {fix['cost']:7.1f} {fix['windows']:>3} win {fix['looks']} looks | true {shown} | off {error:5.1f}")
+    if errors:
+        within = lambda limit: sum(1 for e in errors if e <= limit)
+        print(f"{len(errors)} fixes: {within(10)} within 10 deg, {within(20)} within 20 deg of a monster")
+    return 0
+
+
+def level_log_ratio(degrees, distance):
+    """The ears' model of the player (tests/player/source_fix.cc): the log
+    ratio of the left and right ear's levels for a source `degrees` to the
+    left, `distance` away."""
+    head, facing = 0.09, math.radians(60.0)
+    t = math.radians(degrees)
+    sx, sz = distance * math.sin(t), distance * math.cos(t)
+    level = []
+    for side in (1.0, -1.0):
+        vx, vz = sx - side * head, sz
+        d = math.hypot(vx, vz)
+        c = (vx * side * math.sin(facing) + vz * math.cos(facing)) / d if d > 1e-9 else 0.0
+        gain = 0.43 + c * 0.57 if c > 0 else 0.43 + c * 0.046755787
+        level.append(gain / max(d, 0.1))
+    return math.log(level[0] / level[1])
+
+
+def cues(journal_paths):
+    by_delay = by_levels = count = 0
+    for journal_path in journal_paths:
+        for fix in read_fixes(journal_path, journal_path[: -len(".journal")] + ".trace") or []:
+            if fix["looks"] != 1 or fix["cost"] <= 60 or min(fix["levels"]) <= 0:
+                continue
+            heard = [angle for _, angle, _ in fix["truth"]]
+            delay = math.degrees(math.asin(max(-1.0, min(1.0, fix["lead"] / 23.14))))
+            ratio = math.log(fix["levels"][0] / fix["levels"][1])
+            distance = max(0.5, min(fix["distance"], 20.0))
+            levels = min((d / 4.0 for d in range(-280, 281)),
+                         key=lambda d: abs(level_log_ratio(d, distance) - ratio))
+            count += 1
+            by_delay += min(abs(wrap(delay - a)) for a in heard) <= 10
+            by_levels += min(abs(wrap(levels - a)) for a in heard) <= 10
+    if count:
+        print(f"{count} single-look fixes that no place explains: the delay alone within 10 deg of a "
+              f"monster {100 * by_delay / count:.0f}%, the levels alone {100 * by_levels / count:.0f}%")
     return 0
 
 
 if __name__ == "__main__":
+    if len(sys.argv) >= 3 and sys.argv[1] == "--cues":
+        sys.exit(cues(sys.argv[2:]))
     if len(sys.argv) != 3:
         print(__doc__)
         sys.exit(2)
