@@ -138,7 +138,7 @@ class EarPlayer {
   int target_track_ = 0;         // the track aimed at
   int64_t measure_from_ = 0;     // stream sample from which the aim is measured
   SourceFix last_fix_;
-  double last_fix_time_ = -100;
+  double last_fix_time_ = -100;  // when last_fix_ was taken
   std::vector<Look> looks_;  // of the monster aimed at, from different headings
   std::vector<double> look_times_;
   int64_t shot_sample_ = 0;
