@@ -513,7 +513,7 @@ bool EarPlayer::Hunt(double within) {
     // ahead (the delay when an ear's level is not positive), and look again
     // after the turn.
     if (!AheadBearingFromLevels(heard, std::clamp(fix.distance, 0.5, 20.0), &fix.degrees)) {
-      fix.degrees = std::asin(std::clamp(heard.lead / 23.14, -1.0, 1.0)) * 180.0 / M_PI;
+      fix.degrees = AheadBearingFromDelay(heard);
     }
     looks_.assign(1, looks_.back());
     look_times_.assign(1, look_times_.back());

@@ -130,6 +130,12 @@ bool AheadBearingFromLevels(const GrowlEstimate& heard, double distance, double*
   return true;
 }
 
+double AheadBearingFromDelay(const GrowlEstimate& heard) {
+  // A source at the side delays the far ear by the whole path round the head.
+  constexpr double kPathRoundHeadFrames = 23.14;
+  return std::asin(std::clamp(heard.lead / kPathRoundHeadFrames, -1.0, 1.0)) * 180.0 / kPi;
+}
+
 double HitHalfWidthDegrees(double distance) {
   return distance <= 0.25 ? 180.0 : std::asin(0.25 / distance) * 180.0 / kPi;
 }

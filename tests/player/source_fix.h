@@ -38,6 +38,8 @@ SourceFix FixSourceFromLooks(const std::vector<Look>& looks, double volume);
 // levels alone point near the source far more often than the delay (58%
 // against 35% within 10 degrees, measured on the player's tuning games).
 bool AheadBearingFromLevels(const GrowlEstimate& heard, double distance, double* degrees);
+// The bearing ahead that the delay between the ears alone gives.
+double AheadBearingFromDelay(const GrowlEstimate& heard);
 
 // How far off the facing a shot may pass and still hit a monster of radius
 // 0.25 at `distance`, in degrees.
