@@ -25,6 +25,7 @@ constexpr double kBodyVoiceWait = 3.0;  // for story voice 3 once the footsteps 
 constexpr double kSearchSpacing = 0.7;  // between the rounds of the search; the body is reached within 0.5 units
 constexpr int kSearchLegs = 24;
 constexpr double kStorySilentKill = 8.0;  // seconds after a kill judged without story voice 2
+constexpr double kSprayQuiet = 3.0;       // seconds without a growl that end a spray
 
 double Radians(double degrees) { return degrees * M_PI / 180.0; }
 // Into (-180, 180].
@@ -346,6 +347,11 @@ void EarPlayer::HearWaveforms(const std::vector<WaveformHit>& hits) {
       if (hit.start_seconds < last_kill_) continue;  // heard before the kill
       growls_->Found(hit.index, std::llround(hit.start_seconds * kSampleRate));
     } else if (hit.group == kDeath) {
+      // A kill plays two death sounds from the same sample, heard in both ears.
+      if (hit.start_seconds - last_cry_start_ > 0.2) {
+        ++cries_heard_;
+        last_cry_start_ = hit.start_seconds;
+      }
       if (now_ - last_death_ > 0.5) {
         char text[96];
         std::snprintf(text, sizeof text, "heard a monster die (%.2f)", hit.score);
@@ -395,6 +401,43 @@ double EarPlayer::LostGrowlHoldSeconds() const {
   // a moment ago is still there and coming, so face it for longer.
   const bool near = now_ - last_fix_time_ < 4.0 && last_fix_.distance < 6.0;
   return near ? 4.0 : 2.0;
+}
+
+bool EarPlayer::Spray() {
+  bool growl_alive = false;
+  for (const GrowlTrack& t : growls_->Tracks()) growl_alive = growl_alive || t.alive;
+  if (growl_alive) spray_growl_heard_ = now_;
+  if (!spraying_) {
+    if (!growl_alive) return false;
+    Note("growls near: spinning and shooting");
+    spraying_ = true;
+    spray_cries_from_ = cries_heard_;
+    aim_ = Aim::kIdle;
+    target_track_ = 0;
+    turn_frames_left_ = 0;
+  }
+  const int kills = cries_heard_ - spray_cries_from_;
+  if (kills >= 2 || now_ - spray_growl_heard_ > kSprayQuiet) {
+    char text[96];
+    std::snprintf(text, sizeof text, "stopped shooting: %d killed, %s", kills,
+                  kills >= 2 ? "both down" : "no growl heard");
+    Note(text);
+    spraying_ = false;
+    kills_in_ambush_ += kills;
+    figures_.kills_heard += kills;
+    return false;
+  }
+  // A turn at full speed with a shot every fourth frame spaces the shots
+  // 6 degrees apart, which a monster's width fills within 4.8 units.
+  want_[kHeldLeft] = true;
+  if (tap_frames_ == 0) {
+    tap_key_ = velkor::kKeySpace;
+    tap_frames_ = 4;
+    last_shot_ = now_;
+    shot_sample_ = samples_heard_;
+    ++figures_.shots;
+  }
+  return true;
 }
 
 bool EarPlayer::Hunt(double within) {
@@ -673,7 +716,14 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kAmbush:
-      if (Hunt(1e9)) {
+      if (Spray()) {
+        mode_since_ = now_;
+      } else if (kills_in_ambush_ >= 2) {
+        Note("ambush over; walking off the steps");
+        mode_ = Mode::kWander;
+        mode_since_ = now_;
+        wander_turn_at_ = now_ + 2.0;
+      } else if (Hunt(1e9)) {
         mode_since_ = now_;
       } else if (kills_in_ambush_ >= 2 || now_ - mode_since_ > 12.0) {
         Note("ambush over; walking off the steps");

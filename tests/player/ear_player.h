@@ -82,6 +82,9 @@ class EarPlayer {
   const GrowlTrack* TrackById(int id) const;
   // How long to stand listening for a growl lost in the middle of a hunt.
   double LostGrowlHoldSeconds() const;
+  // Spins on the spot shooting every few frames while monsters growl near;
+  // true while it does.
+  bool Spray();
   // The loudest live track heard lately and its rough distance.
   const GrowlTrack* LoudestTrack(double* distance) const;
   void StartTurn(double degrees);
@@ -150,6 +153,11 @@ class EarPlayer {
   double wait_until_ = 0;
   double hold_until_ = 0;  // stands listening for a lost growl until then
   int kills_in_ambush_ = 0;
+  int cries_heard_ = 0;              // death cries, each kill's two sounds counted once
+  double last_cry_start_ = -100;     // stream time at which the latest cry began
+  bool spraying_ = false;
+  int spray_cries_from_ = 0;         // cries_heard_ when the spray began
+  double spray_growl_heard_ = -100;  // a live growl, the last time one was followed
   double approach_goal_ = 0;  // units to the body of the first monster
   double kill_shot_time_ = -100;  // stream time of the shot that felled the first monster
   double kill_judged_at_ = -100;
