@@ -26,6 +26,9 @@ constexpr double kSearchSpacing = 0.7;  // between the rounds of the search; the
 constexpr int kSearchLegs = 24;
 constexpr double kStorySilentKill = 8.0;  // seconds after a kill judged without story voice 2
 constexpr double kSprayQuiet = 3.0;       // seconds without a growl that end a spray
+constexpr double kSprayNear = 5.0;        // units within which a growl outside the ambush is sprayed
+constexpr double kSprayLongest = 8.0;     // seconds, two full turns, outside the ambush
+constexpr double kSprayRest = 4.0;        // seconds before the next spray after one that ran out
 
 double Radians(double degrees) { return degrees * M_PI / 180.0; }
 // Into (-180, 180].
@@ -403,28 +406,43 @@ double EarPlayer::LostGrowlHoldSeconds() const {
   return near ? 4.0 : 2.0;
 }
 
-bool EarPlayer::Spray() {
-  bool growl_alive = false;
-  for (const GrowlTrack& t : growls_->Tracks()) growl_alive = growl_alive || t.alive;
-  if (growl_alive) spray_growl_heard_ = now_;
+bool EarPlayer::Spray(bool ambush, double within) {
+  bool heard = false;
+  if (ambush) {
+    for (const GrowlTrack& t : growls_->Tracks()) heard = heard || t.alive;
+  } else {
+    double distance = 1e9;
+    LoudestTrack(&distance);
+    // Once spraying, a monster a little farther than it seemed is still worth the turn.
+    heard = distance < (spraying_ ? 1.5 * within : within);
+  }
+  if (heard) spray_growl_heard_ = now_;
   if (!spraying_) {
-    if (!growl_alive) return false;
+    if (!heard || now_ < no_spray_until_) return false;
     Note("growls near: spinning and shooting");
     spraying_ = true;
+    spray_since_ = now_;
+    spray_from_sample_ = samples_heard_;
     spray_cries_from_ = cries_heard_;
     aim_ = Aim::kIdle;
     target_track_ = 0;
     turn_frames_left_ = 0;
   }
+  int cut = 0;
+  for (const GrowlTrack& t : growls_->Tracks()) cut += t.cut_off && t.ended_at >= spray_from_sample_;
   const int kills = cries_heard_ - spray_cries_from_;
-  if (kills >= 2 || now_ - spray_growl_heard_ > kSprayQuiet) {
-    char text[96];
-    std::snprintf(text, sizeof text, "stopped shooting: %d killed, %s", kills,
-                  kills >= 2 ? "both down" : "no growl heard");
+  const bool done = ambush ? kills >= 2 : kills >= 1;
+  const bool quiet = now_ - spray_growl_heard_ > kSprayQuiet;
+  const bool long_enough = !ambush && now_ - spray_since_ > kSprayLongest;
+  if (done || quiet || long_enough) {
+    char text[128];
+    std::snprintf(text, sizeof text, "stopped shooting: %d cries, %d voices cut off, %s", kills, cut,
+                  done ? "all down" : quiet ? "no growl heard" : "a full turn twice");
     Note(text);
     spraying_ = false;
-    kills_in_ambush_ += kills;
+    if (ambush) kills_in_ambush_ = quiet ? 2 : kills_in_ambush_ + kills;
     figures_.kills_heard += kills;
+    if (long_enough) no_spray_until_ = now_ + kSprayRest;
     return false;
   }
   // A turn at full speed with a shot every fourth frame spaces the shots
@@ -716,7 +734,7 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kAmbush:
-      if (Spray()) {
+      if (Spray(true, 1e9)) {
         mode_since_ = now_;
       } else if (kills_in_ambush_ >= 2) {
         Note("ambush over; walking off the steps");
@@ -734,7 +752,7 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kWander:
-      if (Hunt(10.0)) break;
+      if (Spray(false, kSprayNear) || Hunt(10.0)) break;
       if (turn_frames_left_ > 0) break;
       if (walking_blocked || now_ > wander_turn_at_) {
         if (walking_blocked) ++figures_.walls_felt;
@@ -746,7 +764,7 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kGuided: {
-      if (Hunt(9.0)) break;
+      if (Spray(false, kSprayNear) || Hunt(9.0)) break;
       if (turn_frames_left_ > 0) break;
       if (!bearing_set_) {
         // Nothing said for long while standing: step on so the radio speaks.

@@ -82,9 +82,10 @@ class EarPlayer {
   const GrowlTrack* TrackById(int id) const;
   // How long to stand listening for a growl lost in the middle of a hunt.
   double LostGrowlHoldSeconds() const;
-  // Spins on the spot shooting every few frames while monsters growl near;
-  // true while it does.
-  bool Spray();
+  // Spins on the spot shooting every few frames while monsters growl near:
+  // any growl in the ambush (`ambush`), else one placed within `within`
+  // units. True while it does.
+  bool Spray(bool ambush, double within);
   // The loudest live track heard lately and its rough distance.
   const GrowlTrack* LoudestTrack(double* distance) const;
   void StartTurn(double degrees);
@@ -157,7 +158,10 @@ class EarPlayer {
   double last_cry_start_ = -100;     // stream time at which the latest cry began
   bool spraying_ = false;
   int spray_cries_from_ = 0;         // cries_heard_ when the spray began
-  double spray_growl_heard_ = -100;  // a live growl, the last time one was followed
+  double spray_growl_heard_ = -100;  // a growl worth spraying, the last time one was followed
+  double spray_since_ = -100;
+  int64_t spray_from_sample_ = 0;
+  double no_spray_until_ = 0;
   double approach_goal_ = 0;  // units to the body of the first monster
   double kill_shot_time_ = -100;  // stream time of the shot that felled the first monster
   double kill_judged_at_ = -100;
