@@ -174,6 +174,7 @@ TEST(PlayerFindsTheBody, BySearchingWhenItsWalkFallsShort) {
 // decisions.
 TEST(PlayerWins, ByEarWithSeed1) { ExpectWin(1); }
 TEST(PlayerWins, ByEarWithSeed2) { ExpectWin(20261215); }
+TEST(PlayerWins, ByEarWithSeed3) { ExpectWin(3); }
 // For trying other seeds by hand: PLAYER_SEED=n, --gtest_also_run_disabled_tests.
 TEST(PlayerWins, DISABLED_ByEarWithSeedFromEnvironment) {
   const char* seed = std::getenv("PLAYER_SEED");
