@@ -734,14 +734,7 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kAmbush:
-      if (Spray(true, 1e9)) {
-        mode_since_ = now_;
-      } else if (kills_in_ambush_ >= 2) {
-        Note("ambush over; walking off the steps");
-        mode_ = Mode::kWander;
-        mode_since_ = now_;
-        wander_turn_at_ = now_ + 2.0;
-      } else if (Hunt(1e9)) {
+      if (Spray(true, 1e9) || (kills_in_ambush_ < 2 && Hunt(1e9))) {
         mode_since_ = now_;
       } else if (kills_in_ambush_ >= 2 || now_ - mode_since_ > 12.0) {
         Note("ambush over; walking off the steps");
