@@ -406,6 +406,14 @@ double EarPlayer::LostGrowlHoldSeconds() const {
   return near ? 4.0 : 2.0;
 }
 
+void EarPlayer::TapShot() {
+  tap_key_ = velkor::kKeySpace;
+  tap_frames_ = 4;
+  last_shot_ = now_;
+  shot_sample_ = samples_heard_;
+  ++figures_.shots;
+}
+
 bool EarPlayer::Spray(bool ambush, double within) {
   bool heard = false;
   if (ambush) {
@@ -422,19 +430,21 @@ bool EarPlayer::Spray(bool ambush, double within) {
     Note("growls near: spinning and shooting");
     spraying_ = true;
     spray_since_ = now_;
-    spray_from_sample_ = samples_heard_;
     spray_cries_from_ = cries_heard_;
     aim_ = Aim::kIdle;
     target_track_ = 0;
     turn_frames_left_ = 0;
   }
-  int cut = 0;
-  for (const GrowlTrack& t : growls_->Tracks()) cut += t.cut_off && t.ended_at >= spray_from_sample_;
   const int kills = cries_heard_ - spray_cries_from_;
   const bool done = ambush ? kills >= 2 : kills >= 1;
   const bool quiet = now_ - spray_growl_heard_ > kSprayQuiet;
   const bool long_enough = !ambush && now_ - spray_since_ > kSprayLongest;
   if (done || quiet || long_enough) {
+    // Voices cut off under the shots are only a hint (a track can lose its
+    // growl while the head turns): for the journal.
+    const int64_t spray_from = std::llround(spray_since_ * kSampleRate);
+    int cut = 0;
+    for (const GrowlTrack& t : growls_->Tracks()) cut += t.cut_off && t.ended_at >= spray_from;
     char text[128];
     std::snprintf(text, sizeof text, "stopped shooting: %d cries, %d voices cut off, %s", kills, cut,
                   done ? "all down" : quiet ? "no growl heard" : "a full turn twice");
@@ -448,13 +458,7 @@ bool EarPlayer::Spray(bool ambush, double within) {
   // A turn at full speed with a shot every fourth frame spaces the shots
   // 6 degrees apart, which a monster's width fills within 4.8 units.
   want_[kHeldLeft] = true;
-  if (tap_frames_ == 0) {
-    tap_key_ = velkor::kKeySpace;
-    tap_frames_ = 4;
-    last_shot_ = now_;
-    shot_sample_ = samples_heard_;
-    ++figures_.shots;
-  }
+  if (tap_frames_ == 0) TapShot();
   return true;
 }
 
@@ -509,11 +513,7 @@ bool EarPlayer::Hunt(double within) {
   }
 
   if (aim_ == Aim::kShootNext) {
-    tap_key_ = velkor::kKeySpace;
-    tap_frames_ = 4;
-    last_shot_ = now_;
-    shot_sample_ = samples_heard_;
-    ++figures_.shots;
+    TapShot();
     shots_.push_back({now_, yaw_, last_fix_.distance});
     std::snprintf(text, sizeof text, "shoot at yaw %.1f (%.1f units)", Wrap(yaw_), last_fix_.distance);
     Note(text);

@@ -86,6 +86,8 @@ class EarPlayer {
   // any growl in the ambush (`ambush`), else one placed within `within`
   // units. True while it does.
   bool Spray(bool ambush, double within);
+  // Presses Space for one shot (the tap takes four frames).
+  void TapShot();
   // The loudest live track heard lately and its rough distance.
   const GrowlTrack* LoudestTrack(double* distance) const;
   void StartTurn(double degrees);
@@ -160,7 +162,6 @@ class EarPlayer {
   int spray_cries_from_ = 0;         // cries_heard_ when the spray began
   double spray_growl_heard_ = -100;  // a growl worth spraying, the last time one was followed
   double spray_since_ = -100;
-  int64_t spray_from_sample_ = 0;
   double no_spray_until_ = 0;
   double approach_goal_ = 0;  // units to the body of the first monster
   double kill_shot_time_ = -100;  // stream time of the shot that felled the first monster
