@@ -13,6 +13,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -63,12 +64,23 @@ void PinThread(int thread_index) {
   pthread_setaffinity_np(pthread_self(), sizeof one, &one);
 }
 
+// Google Benchmark times each thread on its own and reports the mean of their
+// real times. A producer that finishes its pushes while the consumer is still
+// taking them would then pull the mean down and make items look faster than
+// they arrive (with a queue that lets the producer run far ahead, up to twice
+// as fast with one producer). So a producer ends its last iteration only once
+// the consumer has taken every item: every thread times the same span, from
+// the first push to the last pop.
 template <class Queue>
-void PushPop(benchmark::State& state, Queue& queue) {
+void PushPop(benchmark::State& state, Queue& queue, std::atomic<bool>& all_taken) {
   const int producers = state.threads() - 1;
   PinThread(state.thread_index());
   const bool consumer = state.thread_index() == 0;
+  // Read by the producers only after the barrier at the loop's start.
+  if (consumer) all_taken.store(false);
+  int64_t iteration = 0;
   for (auto _ : state) {
+    const bool last = ++iteration == state.max_iterations;
     if (consumer) {
       for (int received = 0; received < kBatch * producers;) {
         void* out;
@@ -77,8 +89,13 @@ void PushPop(benchmark::State& state, Queue& queue) {
           ++received;
         }
       }
+      if (last) all_taken.store(true, std::memory_order_release);
     } else {
       for (int i = 0; i < kBatch; ++i) queue.Push(Token(i));
+      // Yield: on two CPUs the producers share one.
+      if (last) {
+        while (!all_taken.load(std::memory_order_acquire)) std::this_thread::yield();
+      }
     }
   }
   if (consumer) state.SetItemsProcessed(state.iterations() * kBatch * producers);
@@ -95,7 +112,7 @@ void BurstThenDrain(benchmark::State& state, Queue& queue) {
   std::call_once(started, [] { std::thread([] {}).join(); });
   for (auto _ : state) {
     for (int i = 0; i < kBatch; ++i) queue.Push(Token(i));
-    void* out;
+    void* out = nullptr;
     for (int i = 0; i < kBatch; ++i) {
       queue.Pop(&out);
       benchmark::DoNotOptimize(out);
@@ -108,8 +125,11 @@ void BurstThenDrain(benchmark::State& state, Queue& queue) {
 velkor::MpscQueueBase g_mpsc_queue;
 LockedDeque g_locked_deque;
 
-void BM_Queue_Mpsc(benchmark::State& state) { PushPop(state, g_mpsc_queue); }
-void BM_Queue_MutexDeque(benchmark::State& state) { PushPop(state, g_locked_deque); }
+std::atomic<bool> g_mpsc_all_taken;
+std::atomic<bool> g_locked_deque_all_taken;
+
+void BM_Queue_Mpsc(benchmark::State& state) { PushPop(state, g_mpsc_queue, g_mpsc_all_taken); }
+void BM_Queue_MutexDeque(benchmark::State& state) { PushPop(state, g_locked_deque, g_locked_deque_all_taken); }
 
 velkor::MpscQueueBase g_burst_mpsc_queue;
 LockedDeque g_burst_locked_deque;

@@ -99,8 +99,37 @@ struct MpscQueueBase::Impl {
     }
   }
 
-  void Push(void* pointer);
-  bool Pop(void** pointer);
+  // The common cases, kept small so that they stay cheap to call: a claim
+  // inside the tail segment, and a stored slot at the read index with nothing
+  // set aside. Everything else is in the out-of-line halves.
+  void Push(void* pointer) {
+    const uint64_t k = claim_counter_.fetch_add(1);
+    QueueSegment* s = tail_.load();
+    const uint64_t offset = k - s->base_;  // wraps round when k < base
+    if (offset < segment_size_ && !pause_) [[likely]] {
+      s->Slots()[offset].store(pointer, std::memory_order_release);
+      return;
+    }
+    PushSlow(pointer, k);
+  }
+  bool Pop(void** pointer) {
+    // Nothing deferred and the slot at the read index stored: take it without
+    // touching the claim counter, whose cache line every push writes.
+    if (retry_.Empty() && pending_.Empty() && read_index_ < current_end_) [[likely]] {
+      void* value = current_->Slots()[segment_size_ - (current_end_ - read_index_)].load(std::memory_order_acquire);
+      if (value) {
+        if (claim_snapshot_ == read_index_) ++claim_snapshot_;
+        ++read_index_;
+        // Trim can free nothing before the read index reaches this.
+        if (read_index_ >= trim_resume_index_) Trim();
+        *pointer = value;
+        return true;
+      }
+    }
+    return PopSlow(pointer);
+  }
+  [[gnu::noinline]] void PushSlow(void* pointer, uint64_t k);
+  [[gnu::noinline]] bool PopSlow(void** pointer);
   void Trim();
   // A segment for a producer: the spare if there is one, else a new one.
   QueueSegment* NewSegment(QueueSegment* older, uint64_t base) {
@@ -138,9 +167,10 @@ struct MpscQueueBase::Impl {
   DeferredList pending_;
 };
 
-void MpscQueueBase::Impl::Push(void* pointer) {
-  const uint64_t k = claim_counter_.fetch_add(1);
-  if (pause_) [[unlikely]] pause_(pause_context_, PushStep::kClaimed, k);
+// Push after its claim k, when the tail segment does not hold slot k or a
+// test holds producers. Any tail read after the claim will do.
+void MpscQueueBase::Impl::PushSlow(void* pointer, uint64_t k) {
+  if (pause_) pause_(pause_context_, PushStep::kClaimed, k);
   QueueSegment* s = tail_.load();
   QueueSegment* spare = nullptr;
   if (k < s->base_) {
@@ -183,20 +213,9 @@ void MpscQueueBase::Impl::Push(void* pointer) {
   s->Slots()[k - s->base_].store(pointer, std::memory_order_release);
 }
 
-bool MpscQueueBase::Impl::Pop(void** pointer) {
-  // Nothing deferred and the slot at the read index stored: take it without
-  // touching the claim counter, whose cache line every push writes.
-  if (retry_.Empty() && pending_.Empty() && read_index_ < current_end_) {
-    void* value = current_->Slots()[segment_size_ - (current_end_ - read_index_)].load(std::memory_order_acquire);
-    if (value) {
-      if (claim_snapshot_ == read_index_) ++claim_snapshot_;
-      ++read_index_;
-      // Trim can free nothing before the read index reaches this.
-      if (read_index_ >= trim_resume_index_) Trim();
-      *pointer = value;
-      return true;
-    }
-  }
+// Pop when the fast path found nothing: set-aside slots, the claim counter,
+// the next segment.
+bool MpscQueueBase::Impl::PopSlow(void** pointer) {
   for (;;) {
     // Slots that were still being stored when the scan passed them.
     while (!retry_.Empty()) {
