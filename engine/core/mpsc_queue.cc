@@ -213,8 +213,8 @@ void MpscQueueBase::Impl::PushSlow(void* pointer, uint64_t k) {
   s->Slots()[k - s->base_].store(pointer, std::memory_order_release);
 }
 
-// Pop when the fast path found nothing: set-aside slots, the claim counter,
-// the next segment.
+// Pop when the fast path cannot take the slot at the read index: set-aside
+// slots, the claim counter, the next segment.
 bool MpscQueueBase::Impl::PopSlow(void** pointer) {
   for (;;) {
     // Slots that were still being stored when the scan passed them.
