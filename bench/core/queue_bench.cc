@@ -72,7 +72,9 @@ void PinThread(int thread_index) {
 // the consumer has taken every item: every thread times the same span, from
 // the first push to the last pop.
 template <class Queue>
-void PushPop(benchmark::State& state, Queue& queue, std::atomic<bool>& all_taken) {
+void PushPop(benchmark::State& state, Queue& queue) {
+  // One flag per queue type; the runs of a benchmark follow one another.
+  static std::atomic<bool> all_taken;
   const int producers = state.threads() - 1;
   PinThread(state.thread_index());
   const bool consumer = state.thread_index() == 0;
@@ -125,11 +127,8 @@ void BurstThenDrain(benchmark::State& state, Queue& queue) {
 velkor::MpscQueueBase g_mpsc_queue;
 LockedDeque g_locked_deque;
 
-std::atomic<bool> g_mpsc_all_taken;
-std::atomic<bool> g_locked_deque_all_taken;
-
-void BM_Queue_Mpsc(benchmark::State& state) { PushPop(state, g_mpsc_queue, g_mpsc_all_taken); }
-void BM_Queue_MutexDeque(benchmark::State& state) { PushPop(state, g_locked_deque, g_locked_deque_all_taken); }
+void BM_Queue_Mpsc(benchmark::State& state) { PushPop(state, g_mpsc_queue); }
+void BM_Queue_MutexDeque(benchmark::State& state) { PushPop(state, g_locked_deque); }
 
 velkor::MpscQueueBase g_burst_mpsc_queue;
 LockedDeque g_burst_locked_deque;
