@@ -47,14 +47,23 @@ class LockedDeque {
   std::deque<void*> items_;
 };
 
-// Thread 0 (the consumer) on the first allowed CPU, producer p on the
-// (p + 1)-th, wrapping round to the second when there are too few.
-void PinThread(int thread_index) {
+// The CPUs the process may use, read once before any benchmark runs: the
+// consumer runs on the main thread and pins it, and the threads that Google
+// Benchmark starts for a later run inherit that one-CPU mask, so reading the
+// mask in each thread would put every later run on the consumer's CPU.
+const cpu_set_t g_process_cpus = [] {
   cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) CPU_ZERO(&allowed);
+  return allowed;
+}();
+
+// Thread 0 (the consumer) on the first of the process's CPUs, producer p on
+// the (p + 1)-th, wrapping round to the second when there are too few.
+void PinThread(int thread_index) {
   std::vector<int> cpus;
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    if (CPU_ISSET(cpu, &g_process_cpus)) cpus.push_back(cpu);
   }
   if (cpus.size() < 2) return;
   const size_t slot = thread_index == 0 ? 0 : 1 + static_cast<size_t>(thread_index - 1) % (cpus.size() - 1);
@@ -63,6 +72,10 @@ void PinThread(int thread_index) {
   CPU_SET(cpus[slot], &one);
   pthread_setaffinity_np(pthread_self(), sizeof one, &one);
 }
+
+// The main thread gets the process's CPUs back after a run, for the
+// benchmarks that follow.
+void UnpinThread() { pthread_setaffinity_np(pthread_self(), sizeof g_process_cpus, &g_process_cpus); }
 
 // Google Benchmark times each thread on its own and reports the mean of their
 // real times. A producer that finishes its pushes while the consumer is still
@@ -101,6 +114,7 @@ void PushPop(benchmark::State& state, Queue& queue) {
     }
   }
   if (consumer) state.SetItemsProcessed(state.iterations() * kBatch * producers);
+  if (consumer) UnpinThread();
 }
 
 // One thread pushes a burst and then drains it, as the engine fills the
