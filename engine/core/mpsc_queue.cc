@@ -7,8 +7,31 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+#include <immintrin.h>
+#endif
+
 namespace velkor {
 namespace {
+
+// Tells the core that this is a spin-wait: it lets the other hyperthread run
+// and leaves the cache lines alone for a moment.
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__) || defined(_M_IX86)
+  _mm_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// How long the consumer waits on an empty slot before it reads the claim
+// counter, and between its reads of the counter while a set-aside slot keeps
+// Pop waiting. Every claim writes the counter's cache line: a consumer on
+// another core that read it at each empty look would take that line from the
+// producers again and again and stall their claims. A producer that has just
+// claimed the slot is usually storing into it right then, so the wait most
+// often ends with the slot filled and the counter left alone.
+constexpr int kEmptySlotPauses = 16;
 
 // A segment is one allocation: this header followed by its slots.
 struct QueueSegment {
@@ -116,7 +139,12 @@ struct MpscQueueBase::Impl {
     // Nothing deferred and the slot at the read index stored: take it without
     // touching the claim counter, whose cache line every push writes.
     if (retry_.Empty() && pending_.Empty() && read_index_ < current_end_) [[likely]] {
-      void* value = current_->Slots()[segment_size_ - (current_end_ - read_index_)].load(std::memory_order_acquire);
+      std::atomic<void*>& slot = current_->Slots()[segment_size_ - (current_end_ - read_index_)];
+      void* value = slot.load(std::memory_order_acquire);
+      if (!value) {
+        for (int i = 0; i < kEmptySlotPauses; ++i) CpuRelax();
+        value = slot.load(std::memory_order_acquire);
+      }
       if (value) {
         if (claim_snapshot_ == read_index_) ++claim_snapshot_;
         ++read_index_;
@@ -216,6 +244,9 @@ void MpscQueueBase::Impl::PushSlow(void* pointer, uint64_t k) {
 // Pop when the fast path cannot take the slot at the read index: set-aside
 // slots, the claim counter, the next segment.
 bool MpscQueueBase::Impl::PopSlow(void** pointer) {
+  // While a set-aside slot keeps this call waiting, each new look at the
+  // claim counter comes after a pause, for the same reason as in Pop.
+  bool counter_read = false;
   for (;;) {
     // Slots that were still being stored when the scan passed them.
     while (!retry_.Empty()) {
@@ -232,6 +263,10 @@ bool MpscQueueBase::Impl::PopSlow(void** pointer) {
 
     for (;;) {
       if (read_index_ == claim_snapshot_) {
+        if (counter_read) {
+          for (int i = 0; i < kEmptySlotPauses; ++i) CpuRelax();
+        }
+        counter_read = true;
         claim_snapshot_ = claim_counter_.load();
         if (!pending_.Empty()) break;
         if (claim_snapshot_ == read_index_) return false;
