@@ -32,7 +32,7 @@ class MpscQueueBase {
   // Consumer thread only. False when nothing can be taken right now. An
   // empty slot at the read index is looked at again after a short pause
   // before Pop reads the producers' claim counter, so a false costs a few
-  // hundred nanoseconds (about 350 on the machine the benchmarks ran on).
+  // hundred nanoseconds (0.35-0.7 us on the machine the benchmarks ran on).
   bool Pop(void** pointer);
 
   // For tests: segments currently linked (consumer thread only).
