@@ -53,7 +53,6 @@ class LockedDeque {
 // mask in each thread would put every later run on the consumer's CPU.
 const cpu_set_t g_process_cpus = [] {
   cpu_set_t allowed;
-  CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) CPU_ZERO(&allowed);
   return allowed;
 }();
@@ -113,8 +112,10 @@ void PushPop(benchmark::State& state, Queue& queue) {
       }
     }
   }
-  if (consumer) state.SetItemsProcessed(state.iterations() * kBatch * producers);
-  if (consumer) UnpinThread();
+  if (consumer) {
+    state.SetItemsProcessed(state.iterations() * kBatch * producers);
+    UnpinThread();
+  }
 }
 
 // One thread pushes a burst and then drains it, as the engine fills the

@@ -33,6 +33,10 @@ inline void CpuRelax() {
 // often ends with the slot filled and the counter left alone.
 constexpr int kEmptySlotPauses = 16;
 
+void WaitBeforeLookingAgain() {
+  for (int i = 0; i < kEmptySlotPauses; ++i) CpuRelax();
+}
+
 // A segment is one allocation: this header followed by its slots.
 struct QueueSegment {
   std::atomic<QueueSegment*> older_;
@@ -142,7 +146,7 @@ struct MpscQueueBase::Impl {
       std::atomic<void*>& slot = current_->Slots()[segment_size_ - (current_end_ - read_index_)];
       void* value = slot.load(std::memory_order_acquire);
       if (!value) {
-        for (int i = 0; i < kEmptySlotPauses; ++i) CpuRelax();
+        WaitBeforeLookingAgain();
         value = slot.load(std::memory_order_acquire);
       }
       if (value) {
@@ -263,9 +267,7 @@ bool MpscQueueBase::Impl::PopSlow(void** pointer) {
 
     for (;;) {
       if (read_index_ == claim_snapshot_) {
-        if (counter_read) {
-          for (int i = 0; i < kEmptySlotPauses; ++i) CpuRelax();
-        }
+        if (counter_read) WaitBeforeLookingAgain();
         counter_read = true;
         claim_snapshot_ = claim_counter_.load();
         if (!pending_.Empty()) break;
