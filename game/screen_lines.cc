@@ -23,9 +23,14 @@ void LoadLine(velkor::Sound& line, const AssetPack& pack, const char* name, cons
 
 void LoadScreenLines(ScreenLines& lines, const char* file_name) {
   lines = ScreenLines();
-  // The lines are optional: a missing pack is no error.
+  // The lines are optional: without them the game plays on, but a player who
+  // cannot see must be told why the screens say nothing, so the log says it.
   const std::vector<uint8_t> bytes = velkor::ReadFile(file_name, true);
-  if (bytes.empty()) return;
+  if (bytes.empty()) {
+    *velkor::LogStream() << "Error in LoadScreenLines. The pack is missing or empty, the screens stay silent, file_name: "
+                         << file_name;
+    return;
+  }
   AssetPack pack;
   std::string error;
   if (!ParseAssetPack(bytes.data(), bytes.size(), pack, error)) {

@@ -39,6 +39,8 @@ TEST(ScreenLinesTest, LoadsWhatThePackHoldsAndSaysWhatIsWrong) {
   };
   std::vector<uint8_t> truncated = MakePack(AllLines());
   truncated.pop_back();
+  const std::string kMissing =
+      "Error in LoadScreenLines. The pack is missing or empty, the screens stay silent, file_name: screens.bor";
   const struct {
     const char* what;
     bool write;
@@ -46,8 +48,8 @@ TEST(ScreenLinesTest, LoadsWhatThePackHoldsAndSaysWhatIsWrong) {
     std::vector<int64_t> frames;
     std::vector<std::string> log;
   } cases[] = {
-      {"no pack: silent screens, not a word", false, {}, {0, 0, 0, 0}, {}},
-      {"an empty file", true, {}, {0, 0, 0, 0}, {}},
+      {"no pack", false, {}, {0, 0, 0, 0}, {kMissing}},
+      {"an empty file", true, {}, {0, 0, 0, 0}, {kMissing}},
       {"all four", true, MakePack(AllLines()), {100, 200, 300, 400}, {}},
       {"damaged",
        true,
