@@ -2,8 +2,9 @@
 //
 // Four hosts implement it: Win32 (the shipping target), SDL2 (Linux), the web
 // host (WebAssembly in a browser) and the headless host (virtual clock,
-// scripted input, files out). Unit tests link a fifth, small test host. No
-// other file of the core talks to the OS.
+// scripted input, files out). Unit tests link a fifth, small test host, and
+// the fuzz targets a sixth (fuzz/support/fuzz_host). No other file of the core
+// talks to the OS.
 #pragma once
 
 #include <atomic>

@@ -7,8 +7,9 @@
 
 namespace nevrin {
 
-// Under the music (which plays at 1.0) and clear of full scale together with
-// it at the master volume.
+// The line's own volume. The music under it plays at 1.0 as well; the line's
+// recording is made to stand above the music's drone and, summed with it at
+// the master volume, to stay clear of full scale.
 inline constexpr float kScreenLineVolume = 1.0f;
 // Seconds of quiet between the end of a line and its next start.
 inline constexpr double kScreenLinePause = 8.0;

@@ -27,7 +27,7 @@ void CombineRow(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) {
   } else if constexpr (std::is_same_v<Combine, CopyCombine>) {
     std::memmove(static_cast<void*>(dst), src, static_cast<size_t>(n) * sizeof(Rgba));
   } else if constexpr (std::is_same_v<Combine, AlphaCombine>) {
-    BestRowKernels().alpha(dst, src, n);  // engine/blit_rows.h
+    BestRowKernels().alpha(dst, src, n);  // engine/draw/blit_rows.h
   } else if constexpr (std::is_same_v<Combine, PremultipliedCombine>) {
     BestRowKernels().premultiplied(dst, src, n);
   } else {

@@ -1,7 +1,7 @@
 // The blitter: twelve routines, one per blend mode and sample filter, that
 // share one geometry (pivot placement, clipping, a fast path over the
 // source's row spans and a general path that can scale in 16.16 fixed point).
-// Sprite::Draw and Sprite::DrawOnBackbuffer (engine/sprite.h) dispatch to
+// Sprite::Draw and Sprite::DrawOnBackbuffer (engine/draw/sprite.h) dispatch to
 // them; Sprite::Clone uses the nearest copy routine directly.
 #pragma once
 

@@ -1,7 +1,7 @@
 // Whole-row kernels of the two blending modes that cover most of a frame
 // (alpha for pictures and glyphs, premultiplied alpha): n source pixels
 // combined onto n destination pixels with exactly the arithmetic of their
-// combines (engine/blend_combines.h). Each has a plain version; on x86 there
+// combines (engine/draw/blend_combines.h). Each has a plain version; on x86 there
 // are versions that take 4 (SSE2) or 8 (AVX2, when the processor has it)
 // pixels at a time. The destination must not start inside the source run:
 // the plain walk would then read what it has just written, and only
