@@ -37,6 +37,9 @@ void WaitBeforeLookingAgain() {
   for (int i = 0; i < kEmptySlotPauses; ++i) CpuRelax();
 }
 
+// Retired segments kept for reuse.
+constexpr int kSpareSegments = 8;
+
 // A segment is one allocation: this header followed by its slots.
 struct QueueSegment {
   std::atomic<QueueSegment*> older_;
@@ -116,7 +119,9 @@ struct MpscQueueBase::Impl {
   }
 
   ~Impl() {
-    if (QueueSegment* spare = spare_.load()) QueueSegment::Destroy(spare);
+    for (std::atomic<QueueSegment*>& spare : spares_) {
+      if (QueueSegment* segment = spare.load()) QueueSegment::Destroy(segment);
+    }
     QueueSegment* segment = trim_cursor_;
     while (QueueSegment* older = segment->older_.load(std::memory_order_relaxed)) segment = older;
     while (segment) {
@@ -163,17 +168,28 @@ struct MpscQueueBase::Impl {
   [[gnu::noinline]] void PushSlow(void* pointer, uint64_t k);
   [[gnu::noinline]] bool PopSlow(void** pointer);
   void Trim();
-  // A segment for a producer: the spare if there is one, else a new one.
+  // A segment for a producer: a spare if there is one, else a new one.
   QueueSegment* NewSegment(QueueSegment* older, uint64_t base) {
-    if (QueueSegment* segment = spare_.exchange(nullptr)) {
-      segment->Renew(older, base, segment_size_);
-      return segment;
+    for (std::atomic<QueueSegment*>& spare : spares_) {
+      if (spare.load(std::memory_order_relaxed) == nullptr) continue;
+      if (QueueSegment* segment = spare.exchange(nullptr, std::memory_order_acquire)) {
+        segment->Renew(older, base, segment_size_);
+        return segment;
+      }
     }
     return QueueSegment::Create(older, base, segment_size_);
   }
-  // A segment no producer can reach any more becomes the spare.
+  // A segment no producer can reach any more becomes a spare, or is freed
+  // when the shelf is full.
   void Retire(QueueSegment* segment) {
-    if (QueueSegment* old = spare_.exchange(segment)) QueueSegment::Destroy(old);
+    for (std::atomic<QueueSegment*>& spare : spares_) {
+      QueueSegment* empty = nullptr;
+      if (spare.load(std::memory_order_relaxed) == nullptr &&
+          spare.compare_exchange_strong(empty, segment, std::memory_order_release, std::memory_order_relaxed)) {
+        return;
+      }
+    }
+    QueueSegment::Destroy(segment);
   }
   uint64_t SlotIndex(const DeferredSlot& slot) const { return slot.segment_->base_ + slot.offset_; }
 
@@ -185,8 +201,9 @@ struct MpscQueueBase::Impl {
   alignas(64) std::atomic<uint64_t> claim_counter_{0};
   alignas(64) std::atomic<QueueSegment*> tail_{nullptr};
   // The consumer hands trimmed segments back here; steady traffic through a
-  // queue then allocates nothing.
-  alignas(64) std::atomic<QueueSegment*> spare_{nullptr};
+  // queue then allocates nothing. Segments are small, and producers a few
+  // segments ahead of the consumer still find one here.
+  alignas(64) std::atomic<QueueSegment*> spares_[kSpareSegments] = {};
 
   // Consumer side.
   alignas(64) uint64_t read_index_ = 0;

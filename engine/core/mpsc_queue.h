@@ -1,16 +1,16 @@
 // Unbounded lock-free multi-producer single-consumer queue of pointers, built
 // from linked segments that the consumer retires once no producer can reach
-// them; the last one retired is kept for the next producer that needs one.
+// them; a few retired ones are kept for the producers that need one.
 #pragma once
 
 #include <cstdint>
 
 namespace velkor {
 
-// Slots per segment of the engine's queues (the tests also try small ones):
-// a segment is allocated and linked once per this many pushes, and a message
-// burst of the game stays inside one or two.
-inline constexpr uint32_t kQueueSegmentSlots = 1024;
+// Slots per segment of the engine's queues (the tests also try other sizes).
+// A segment is linked once per this many pushes; retired segments are reused,
+// so only a growing backlog allocates.
+inline constexpr uint32_t kQueueSegmentSlots = 16;
 
 // Points inside Push where a test can hold a producer, to replay an
 // interleaving that threads meet only by chance: right after the claim, and
