@@ -92,16 +92,23 @@ TEST_F(GameFlowTest, StateThreeWaitsForQuestThreeThenSpringsTheAmbush) {
 }
 
 TEST_F(GameFlowTest, StateThreeNeedsTwoKillsAndTenSteps) {
-  game_.state_ = 3;
-  game_.kills_ = 2;
-  game_.steps_countdown_ = 1;
-  Frame();
-  EXPECT_EQ(game_.state_, 3);
-  game_.steps_countdown_ = 0;
-  Frame();
-  EXPECT_EQ(game_.state_, 4);
-  EXPECT_EQ(game_.steps_countdown_, 4);
-  EXPECT_EQ(PlayCount(game_.assets_.quest_[4]), 1);
+  struct Row {
+    int kills;
+    int countdown;
+  };
+  const Row rows[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1, 1}, {2, 1}, {3, 10}};
+  for (const Row& row : rows) {
+    game_.state_ = 3;
+    game_.kills_ = row.kills;
+    game_.steps_countdown_ = row.countdown;
+    const int quest_4_plays = PlayCount(game_.assets_.quest_[4]);
+    Frame();
+    const bool moves_on = row.kills >= 2 && row.countdown == 0;
+    const std::string at = "kills " + std::to_string(row.kills) + ", countdown " + std::to_string(row.countdown);
+    EXPECT_EQ(game_.state_, moves_on ? 4 : 3) << at;
+    EXPECT_EQ(PlayCount(game_.assets_.quest_[4]) - quest_4_plays, moves_on ? 1 : 0) << at;
+    if (moves_on) EXPECT_EQ(game_.steps_countdown_, 4) << at;
+  }
 }
 
 TEST_F(GameFlowTest, StateFourNeedsFootstepsNotTime) {

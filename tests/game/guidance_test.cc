@@ -89,11 +89,13 @@ TEST_F(GuidanceTest, TurningOffTheAnnouncedBearingSaysStop) {
   EXPECT_TRUE(game_.guidance_.stop_pending_);
 }
 
-TEST_F(GuidanceTest, DistanceVoicesAreClampedAndMissingOnesSkipped) {
+TEST_F(GuidanceTest, DistanceVoicesRoundToTheNearestUnitAreClampedAndMissingOnesSkipped) {
   struct Case {
     float cells;
     int voice;
-  } cases[] = {{8.0f, 1}, {800.0f, 30}, {240.0f, 12}, {60.0f, 3}};
+  } cases[] = {{8.0f, 1}, {800.0f, 30}, {240.0f, 12}, {60.0f, 3},
+               // the nearest whole unit (20 cells a unit): 1.6, 3.4, 3.6, 9.4 and 9.6 units
+               {32.0f, 2}, {68.0f, 3}, {72.0f, 4}, {188.0f, 9}, {192.0f, 10}};
   for (const Case& c : cases) {
     game_.player_.position = CellToWorld(200, 300);
     game_.guidance_.waypoint_ = {200.0f, 300.0f - c.cells};
