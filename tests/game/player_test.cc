@@ -37,6 +37,27 @@ TEST_F(PlayerTest, FootstepsComeAtOnceThenAtLeastHalfASecondApart) {
   EXPECT_EQ(game_.plan_.Pixels()[first.row * game_.plan_.Stride() + first.column].Word(), 0xFF4040FFu);
 }
 
+// A footstep needs more than the period since the last one, not exactly
+// the period; each one lowers the steps countdown, which stops at 0 (state 3
+// waits for exactly 0).
+TEST_F(PlayerTest, FootstepAfterMoreThanThePeriodCountsDownToZero) {
+  game_.steps_countdown_ = 1;
+  game_.last_footstep_time_ = 1.0;
+  const struct {
+    double frame_start;
+    bool steps;
+    int countdown_after;
+  } rows[] = {{1.5, false, 1}, {1.5 + 1e-9, true, 0}, {1.5 + 1e-9, false, 0}, {2.5, true, 0}};
+  for (const auto& row : rows) {
+    const int before = PlayCount(game_.assets_.concrete_);
+    game_.frame_start_ = row.frame_start;
+    game_.moved_ = true;
+    Footstep(game_);
+    EXPECT_EQ(PlayCount(game_.assets_.concrete_) - before, row.steps ? 1 : 0) << "at " << row.frame_start;
+    EXPECT_EQ(game_.steps_countdown_, row.countdown_after) << "at " << row.frame_start;
+  }
+}
+
 // The mark is a disc centred on the player's own cell, rows counted from the
 // bottom of the plan as in the level image: off the middle row and column, a
 // flipped row or swapped axes put it elsewhere.
