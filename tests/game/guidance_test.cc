@@ -45,6 +45,28 @@ TEST_F(GuidanceTest, FirstGuidedFrameAnnouncesAndTheDistanceFollowsTheDirection)
   EXPECT_FALSE(game_.guidance_.distance_due_);
 }
 
+// A new waypoint is announced when it lies more than 0.5 units (10 cells)
+// from the announced one: 9 and 10 cells are not enough, 11 and 13 are (a
+// threshold taken unsquared, 0.71 units, would let 11 and 13 pass too).
+TEST_F(GuidanceTest, WaypointMovedMoreThanHalfAUnitIsAnnounced) {
+  UseTarget({200, 100});
+  GuidanceStep(game_);
+  const GridVector candidate = game_.guidance_.waypoint_;
+  const std::pair<float, bool> rows[] = {{9.0f, false}, {10.0f, false}, {11.0f, true}, {13.0f, true}};
+  for (const auto& [cells, announced] : rows) {
+    EndAllPlays();
+    game_.guidance_.distance_due_ = false;
+    game_.guidance_.stop_pending_ = false;
+    game_.guidance_.last_distance_ = 1e9f;
+    game_.guidance_.timer_ = 0.0;
+    game_.guidance_.waypoint_ = {candidate.column + cells, candidate.row};
+    GuidanceStep(game_);
+    EXPECT_EQ(game_.guidance_.distance_due_, announced) << cells << " cells";
+    EXPECT_EQ(game_.guidance_.waypoint_.column, announced ? candidate.column : candidate.column + cells)
+        << cells << " cells";
+  }
+}
+
 TEST_F(GuidanceTest, EndedStopVoiceBringsAFreshAnnouncementAtOnce) {
   UseTarget({200, 100});
   GuidanceStep(game_);
