@@ -3,8 +3,9 @@
 # sorts the games by how they ended, from each game's sound-command trace:
 #   scripts/player_win_rate.sh FIRST LAST [JOBS]
 # Needs a linux build with its data (cmake --preset linux && cmake --build
-# --preset linux). Prints wins with their game time, losses by cause (ambush,
-# first body not found, caught in state 6, time bound, other) and the seeds
+# --preset linux). Prints wins with their game time, losses by cause (a win in
+# the trace the player did not hear, ambush, first body not found, caught in
+# state 6, stopped early on music wrongly heard, time bound, other) and the seeds
 # of each class, the wall time per game, and where the rules placed the
 # monsters of the last stretch (scripts/player_spawns.py). Traces and
 # journals stay in build/linux/win_rate/ (BUILD_DIR=... for another build).
@@ -34,12 +35,17 @@ export build runner out
 started=$(date +%s)
 seq "$first" "$last" | xargs -P "$jobs" -I{} bash -c 'play_one {}'
 
-# A game's end, from its trace: quest voice 7 is a win; the end-screen music
-# after play began is a death, placed by the last quest voice heard.
+# A game's end, from its trace and the player's journal: quest voice 7 in the
+# trace is a win when the player heard it and the win music after it (else
+# win_not_heard); the end-screen music after play began is a death, placed by
+# the last quest voice heard. Without either, the journal's "ended" line tells
+# a run the player stopped on music it wrongly heard (stopped_early) from one
+# that ran to the time bound.
 for seed in $(seq "$first" "$last"); do
   trace="$out/seed_$seed.trace"
   [ -f "$trace" ] || { echo "$seed other 0"; continue; }
-  awk -v seed="$seed" '
+  ended=$(sed -n 's/^ended //p' "$out/seed_$seed.journal" 2>/dev/null | tail -1)
+  awk -v seed="$seed" -v ended="${ended:-none}" '
     $2 ~ /^play/ && $3 ~ /nevrin_quest_[0-9]\.ogg/ {
       n = substr($3, length("data/nevrin_quest_") + 1, 1) + 0
       if (n == 1 && start < 0) start = $1
@@ -49,10 +55,13 @@ for seed in $(seq "$first" "$last"); do
     $2 == "play" && $3 == "data/music.ogg" && start >= 0 && win < 0 && died < 0 { died = $1 }
     BEGIN { start = -1; win = -1; died = -1; quest = 0 }
     END {
-      if (win >= 0) { printf "%s win %.1f\n", seed, (win - start) / 60; exit }
+      if (win >= 0 && ended == "win_screen_heard") { printf "%s win %.1f\n", seed, (win - start) / 60; exit }
+      if (win >= 0) { print seed, "win_not_heard", 0; exit }
       # Story voice 2 and no further: the first body was never reached.
       if (quest == 2) { print seed, "first_body_not_found", 0; exit }
-      if (died < 0) { print seed, "time_bound", 0; exit }
+      if (died < 0 && ended == "time_bound") { print seed, "time_bound", 0; exit }
+      if (died < 0 && (ended == "end_music_heard" || ended == "no_win_music_heard")) { print seed, "stopped_early", 0; exit }
+      if (died < 0) { print seed, "other", 0; exit }
       if (quest == 3) print seed, "ambush", 0
       else if (quest == 6) print seed, "caught_in_state_6", 0
       else print seed, "other", 0
@@ -67,7 +76,7 @@ awk '$2 == "win" { s = s " " $3 } END { if (s != "") print "game seconds per win
 for seed in $(seq "$first" "$last"); do
   sed -n 's/.*FromEnvironment (\([0-9]*\) ms).*/\1/p' "$out/seed_$seed.log" 2>/dev/null | head -1
 done | sort -n | awk '{ t[NR] = $1 / 1000 } END { if (NR) printf "wall seconds per game: median %.0f, most %.0f\n", t[int((NR + 1) / 2)], t[NR] }'
-for class in ambush first_body_not_found caught_in_state_6 time_bound other; do
+for class in win_not_heard ambush first_body_not_found caught_in_state_6 stopped_early time_bound other; do
   seeds=$(awk -v c="$class" '$2 == c { printf " %s", $1 }' "$out/results.txt")
   [ -n "$seeds" ] && echo "$class:$seeds"
 done

@@ -76,6 +76,23 @@ void LogMissingPage(const std::string& page_path, size_t characters, size_t all_
                << all_characters << " characters will be blank, file_name: " << file_name;
 }
 
+// Sprite::Load takes the first dot of the name it is given as the extension,
+// so a dot in a folder of the font's path (/home/a.b/font.fnt) would refuse
+// every page. A path whose first dot lies in its file name goes to the file
+// form as it is; otherwise the bytes are read here and only the file name
+// goes along for the extension check. A page that gives no bytes stays empty
+// and is reported by LogMissingPage.
+void LoadPage(const std::string& path, Sprite* page) {
+  const size_t file_name_start = path.find_last_of("/\\") + 1;  // 0 without a folder
+  if (path.find('.') >= file_name_start) {
+    page->Load(path.c_str());
+    return;
+  }
+  const std::vector<uint8_t> bytes = ReadFile(path.c_str(), true);
+  if (bytes.empty()) return;
+  page->Load(bytes.data(), bytes.size(), path.c_str() + file_name_start);
+}
+
 int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
@@ -119,7 +136,7 @@ void BitmapFont::Load(const char* file_name) {
     const std::string page_name(reinterpret_cast<const char*>(name), length);
     if (length >= kMaxPageNameBytes) FontError("File name is too long: " + page_name, file_name);
     page_paths[i] = directory + page_name;
-    pages[i].Load(page_paths[i].c_str());
+    LoadPage(page_paths[i], &pages[i]);
     name_pos += length + 1;
   }
 

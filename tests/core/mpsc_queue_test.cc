@@ -124,43 +124,49 @@ TEST(MpscQueue, UnsetWatermarkKeepsTheOlderSegment) {
   EXPECT_EQ(queue.SegmentCount(), 1);
 }
 
-// A producer held between its claim and its store must not hold back a later
-// producer's item: the consumer sets the unstored slot aside, takes the later
-// one, and takes the held one once its store lands.
-TEST(MpscQueue, SlotStillBeingStoredComesAfterTheLaterOnes) {
+// Producers held between their claim and their store must not hold back a
+// later producer's item: the consumer sets the unstored slots aside, takes
+// the later one, and takes the held ones in claim order once their stores
+// land (two log lines from different threads keep their order).
+TEST(MpscQueue, SlotsStillBeingStoredComeAfterTheLaterOnesInClaimOrder) {
   MpscQueueBase queue(4);
   void* out = nullptr;
   queue.Push(Token(0));
   ASSERT_TRUE(queue.Pop(&out));
 
   struct Holds {
-    std::latch claimed{1}, release{1};
+    std::latch claimed_1{1}, claimed_2{1}, release{1};
   } holds;
   queue.SetPushPauseForTest(
       [](void* context, PushStep step, uint64_t claim) {
         auto& h = *static_cast<Holds*>(context);
-        if (step == PushStep::kClaimed && claim == 1) {
-          h.claimed.count_down();
+        if (step == PushStep::kClaimed && (claim == 1 || claim == 2)) {
+          (claim == 1 ? h.claimed_1 : h.claimed_2).count_down();
           h.release.wait();
         }
       },
       &holds);
-  std::thread held([&queue] { queue.Push(Token(1)); });
-  holds.claimed.wait();
-  queue.Push(Token(2));
+  std::thread held_first([&queue] { queue.Push(Token(1)); });
+  holds.claimed_1.wait();
+  std::thread held_second([&queue] { queue.Push(Token(2)); });
+  holds.claimed_2.wait();
+  queue.Push(Token(3));
 
   ASSERT_TRUE(queue.Pop(&out));
-  EXPECT_EQ(Value(out), 2u);
+  EXPECT_EQ(Value(out), 3u);
   holds.release.count_down();
-  held.join();
+  held_first.join();
+  held_second.join();
   queue.SetPushPauseForTest(nullptr, nullptr);
-  ASSERT_TRUE(queue.Pop(&out));
-  EXPECT_EQ(Value(out), 1u);
+  for (uintptr_t claimed : {1u, 2u}) {
+    ASSERT_TRUE(queue.Pop(&out));
+    EXPECT_EQ(Value(out), claimed);
+  }
   EXPECT_FALSE(queue.Pop(&out));
 
   // Straight on afterwards, across the segment's end.
-  for (uintptr_t i = 3; i < 9; ++i) queue.Push(Token(i));
-  for (uintptr_t i = 3; i < 9; ++i) {
+  for (uintptr_t i = 4; i < 10; ++i) queue.Push(Token(i));
+  for (uintptr_t i = 4; i < 10; ++i) {
     ASSERT_TRUE(queue.Pop(&out));
     EXPECT_EQ(Value(out), i);
   }

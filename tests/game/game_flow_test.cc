@@ -1,5 +1,7 @@
 #include "game/game_flow.h"
 
+#include <algorithm>
+
 #include "game/guidance.h"
 #include "game_fixture.h"
 
@@ -92,16 +94,23 @@ TEST_F(GameFlowTest, StateThreeWaitsForQuestThreeThenSpringsTheAmbush) {
 }
 
 TEST_F(GameFlowTest, StateThreeNeedsTwoKillsAndTenSteps) {
-  game_.state_ = 3;
-  game_.kills_ = 2;
-  game_.steps_countdown_ = 1;
-  Frame();
-  EXPECT_EQ(game_.state_, 3);
-  game_.steps_countdown_ = 0;
-  Frame();
-  EXPECT_EQ(game_.state_, 4);
-  EXPECT_EQ(game_.steps_countdown_, 4);
-  EXPECT_EQ(PlayCount(game_.assets_.quest_[4]), 1);
+  struct Row {
+    int kills;
+    int countdown;
+  };
+  const Row rows[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {1, 1}, {2, 1}, {3, 10}};
+  for (const Row& row : rows) {
+    game_.state_ = 3;
+    game_.kills_ = row.kills;
+    game_.steps_countdown_ = row.countdown;
+    const int quest_4_plays = PlayCount(game_.assets_.quest_[4]);
+    Frame();
+    const bool moves_on = row.kills >= 2 && row.countdown == 0;
+    const std::string at = "kills " + std::to_string(row.kills) + ", countdown " + std::to_string(row.countdown);
+    EXPECT_EQ(game_.state_, moves_on ? 4 : 3) << at;
+    EXPECT_EQ(PlayCount(game_.assets_.quest_[4]) - quest_4_plays, moves_on ? 1 : 0) << at;
+    if (moves_on) EXPECT_EQ(game_.steps_countdown_, 4) << at;
+  }
 }
 
 TEST_F(GameFlowTest, StateFourNeedsFootstepsNotTime) {
@@ -161,6 +170,43 @@ TEST_F(GameFlowTest, StateSixWinsAtTargetAAndTurnsDeepAfterThirtySteps) {
   EXPECT_EQ(game_.footstep_bank_, &game_.assets_.deep_);
   game_.player_.position = CellCentre(300, 319);
   EXPECT_EQ(Frame(), PlayOutcome::kWin);
+}
+
+// Within 20 cells means a Euclidean distance between cells strictly below
+// 20: a diagonal 19.8 cells away counts (28 by rows plus columns), 20 cells
+// straight along a row does not.
+TEST_F(GameFlowTest, TargetCountsWithinTwentyCellsEuclidean) {
+  const struct {
+    int32_t d_column, d_row;
+    bool wins;
+  } rows[] = {{19, 0, true}, {20, 0, false}, {0, -19, true}, {0, -20, false},
+              {14, 14, true}, {-14, -14, true}, {15, 14, false}, {-14, 15, false}};
+  for (const auto& row : rows) {
+    game_.state_ = 6;
+    SetCurrentTarget(game_, game_.target_a_, game_.field_a_);
+    game_.steps_countdown_ = 30;
+    game_.spawn_timer_ = 10;
+    game_.player_.position =
+        CellCentre(game_.target_a_.column + row.d_column, game_.target_a_.row + row.d_row);
+    EXPECT_EQ(Frame() == PlayOutcome::kWin, row.wins) << row.d_column << ", " << row.d_row << " cells";
+  }
+}
+
+// In state 6 a monster comes every 15 to 45 seconds.
+TEST_F(GameFlowTest, StateSixSpawnsAgainAfterFifteenToFortyFiveSeconds) {
+  game_.state_ = 6;
+  SetCurrentTarget(game_, game_.target_a_, game_.field_a_);
+  game_.steps_countdown_ = 30;
+  double shortest = 1e9, longest = 0;
+  for (int spawn = 0; spawn < 600; ++spawn) {  // misses 15 or 45 with odds below 1e-8
+    game_.monsters_.clear();
+    game_.spawn_timer_ = game_.dt_ / 2;
+    Frame();
+    shortest = std::min(shortest, game_.spawn_timer_);
+    longest = std::max(longest, game_.spawn_timer_);
+  }
+  EXPECT_EQ(shortest, 15.0);
+  EXPECT_EQ(longest, 45.0);
 }
 
 TEST_F(GameFlowTest, EmittersRepeatTheirSoundsWhilePlaying) {

@@ -45,6 +45,28 @@ TEST_F(GuidanceTest, FirstGuidedFrameAnnouncesAndTheDistanceFollowsTheDirection)
   EXPECT_FALSE(game_.guidance_.distance_due_);
 }
 
+// A new waypoint is announced when it lies more than 0.5 units (10 cells)
+// from the announced one: 9 and 10 cells are not enough, 11 and 13 are (a
+// threshold taken unsquared, 0.71 units, would let 11 and 13 pass too).
+TEST_F(GuidanceTest, WaypointMovedMoreThanHalfAUnitIsAnnounced) {
+  UseTarget({200, 100});
+  GuidanceStep(game_);
+  const GridVector candidate = game_.guidance_.waypoint_;
+  const std::pair<float, bool> rows[] = {{9.0f, false}, {10.0f, false}, {11.0f, true}, {13.0f, true}};
+  for (const auto& [cells, announced] : rows) {
+    EndAllPlays();
+    game_.guidance_.distance_due_ = false;
+    game_.guidance_.stop_pending_ = false;
+    game_.guidance_.last_distance_ = 1e9f;
+    game_.guidance_.timer_ = 0.0;
+    game_.guidance_.waypoint_ = {candidate.column + cells, candidate.row};
+    GuidanceStep(game_);
+    EXPECT_EQ(game_.guidance_.distance_due_, announced) << cells << " cells";
+    EXPECT_EQ(game_.guidance_.waypoint_.column, announced ? candidate.column : candidate.column + cells)
+        << cells << " cells";
+  }
+}
+
 TEST_F(GuidanceTest, EndedStopVoiceBringsAFreshAnnouncementAtOnce) {
   UseTarget({200, 100});
   GuidanceStep(game_);
@@ -89,11 +111,13 @@ TEST_F(GuidanceTest, TurningOffTheAnnouncedBearingSaysStop) {
   EXPECT_TRUE(game_.guidance_.stop_pending_);
 }
 
-TEST_F(GuidanceTest, DistanceVoicesAreClampedAndMissingOnesSkipped) {
+TEST_F(GuidanceTest, DistanceVoicesRoundToTheNearestUnitAreClampedAndMissingOnesSkipped) {
   struct Case {
     float cells;
     int voice;
-  } cases[] = {{8.0f, 1}, {800.0f, 30}, {240.0f, 12}, {60.0f, 3}};
+  } cases[] = {{8.0f, 1}, {800.0f, 30}, {240.0f, 12}, {60.0f, 3},
+               // the nearest whole unit (20 cells a unit): 1.6, 3.4, 3.6, 9.4 and 9.6 units
+               {32.0f, 2}, {68.0f, 3}, {72.0f, 4}, {188.0f, 9}, {192.0f, 10}};
   for (const Case& c : cases) {
     game_.player_.position = CellToWorld(200, 300);
     game_.guidance_.waypoint_ = {200.0f, 300.0f - c.cells};

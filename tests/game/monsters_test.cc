@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/sound/sound_mixer.h"
+#include "game/player.h"
 #include "game_fixture.h"
 
 namespace nevrin::testing {
@@ -128,6 +130,66 @@ TEST_F(MonstersTest, GrowlsRepeatAtTheMonsterAndDeadOnesAreSilent) {
   EXPECT_EQ(PlayCount(game_.assets_.monster_), 1) << "a new growl as soon as the last ended";
 }
 
+// What a command asked for: its action, volume and source position.
+struct Heard {
+  int32_t action;
+  float volume;
+  Vec3 at;
+};
+
+std::vector<Heard>& HeardCommands() {
+  static std::vector<Heard> heard;
+  return heard;
+}
+
+// How loud each sound is and where it is placed: the shot and casing at 1.0
+// (the casing 0.1 ahead), the two death sounds at 5.0 and 1.0 on the monster,
+// the growl at 2.0 and a footstep at 5.0.
+TEST_F(MonstersTest, EachSoundPlaysAtItsVolumeAndPlace) {
+  HeardCommands().clear();
+  velkor::SetSoundCommandObserver([](const velkor::SoundTask& task) {
+    if (task.action == velkor::kSoundActionSetPosition || task.action == velkor::kSoundActionSetListener) return;
+    HeardCommands().push_back({task.action, task.volume, task.transform.position});
+  });
+  const Vec3 p = game_.player_.position;  // facing +z
+  const Vec3 target = p + Vec3{0, 0, 3};
+  const Vec3 beside = p + Vec3{2, 0, 0};
+  game_.state_ = 5;
+  AddMonster(game_.monsters_, target, false);
+  MonsterVoices(game_);  // the first growls, then is shot
+  AddMonster(game_.monsters_, beside, false);
+  EndPlays(game_.assets_.monster_);
+  Shoot(game_);
+  MonsterVoices(game_);
+  game_.moved_ = true;
+  game_.frame_start_ = 10.0;
+  Footstep(game_);
+  velkor::SetSoundCommandObserver(nullptr);
+
+  using velkor::kSoundActionPlay, velkor::kSoundActionPlayAt, velkor::kSoundActionStop;
+  const Heard expected[] = {
+      {kSoundActionPlayAt, 2.0f, target},                   // growl
+      {kSoundActionPlay, 1.0f, {}},                         // shot
+      {kSoundActionPlayAt, 1.0f, p + Vec3{0, 0, 0.1f}},     // casing
+      {kSoundActionPlayAt, 5.0f, target},                   // first death sound
+      {kSoundActionStop, 0.0f, {}},                         // the growl ends
+      {kSoundActionPlayAt, 1.0f, target},                   // second death sound
+      {kSoundActionPlayAt, 2.0f, beside},                   // the live monster growls
+      {kSoundActionPlay, 5.0f, {}},                         // footstep
+  };
+  const std::vector<Heard>& heard = HeardCommands();
+  ASSERT_EQ(heard.size(), std::size(expected));
+  for (size_t i = 0; i < heard.size(); ++i) {
+    EXPECT_EQ(heard[i].action, expected[i].action) << "command " << i;
+    EXPECT_EQ(heard[i].volume, expected[i].volume) << "command " << i;
+    if (expected[i].action == kSoundActionPlayAt) {
+      EXPECT_NEAR(heard[i].at.x, expected[i].at.x, 1e-5f) << "command " << i;
+      EXPECT_NEAR(heard[i].at.y, expected[i].at.y, 1e-5f) << "command " << i;
+      EXPECT_NEAR(heard[i].at.z, expected[i].at.z, 1e-5f) << "command " << i;
+    }
+  }
+}
+
 TEST_F(MonstersTest, SpawnPlacesAMonsterAtTheEndOfALongStraightRun) {
   // An open hall with walls round it: every direction has a clear run.
   game_.level_ = MakeLevel(900, 900, false);
@@ -146,6 +208,10 @@ TEST_F(MonstersTest, SpawnPlacesAMonsterAtTheEndOfALongStraightRun) {
   EXPECT_GE(distance, 99.0f);
   EXPECT_LE(distance, 700.0f);
   EXPECT_TRUE(cell.column > 0 && cell.row > 0 && cell.column < 899 && cell.row < 899);
+  // The further run goes on to the wall (the hall is narrower than its 1200
+  // half-cell steps), not merely past the clear run.
+  EXPECT_TRUE(cell.column <= 2 || cell.row <= 2 || cell.column >= 896 || cell.row >= 896)
+      << "monster at " << cell.column << ", " << cell.row;
 }
 
 TEST_F(MonstersTest, SpawnNextToWallsInEveryDirectionAddsNothing) {

@@ -161,6 +161,21 @@ TEST(ChooseWaypointTest, StrictTiesGoToTheFirstDirectionFromTheFacing) {
   EXPECT_EQ(ChooseWaypoint(field, {20, 20}, kFacingUp), (Cell{20, 30}));
 }
 
+// Each step along a line costs a quarter of a cell: a cell two steps nearer
+// wins when its value is less than 0.5 above the farther one's.
+TEST(ChooseWaypointTest, EachStepCostsAQuarterCell) {
+  const struct {
+    double nearer_value;
+    Cell expected;
+  } rows[] = {{0.55, {20, 12}}, {0.45, {20, 14}}};
+  for (const auto& row : rows) {
+    NavigationField field = MakeField(41, 41, 100.0);
+    SetValue(field, 20, 14, row.nearer_value);  // 6 steps: 0.25 x 6 on top
+    SetValue(field, 20, 12, 0.0);               // 8 steps: 2.0
+    EXPECT_EQ(ChooseWaypoint(field, {20, 20}, kFacingDown), row.expected) << "nearer value " << row.nearer_value;
+  }
+}
+
 TEST(ChooseWaypointTest, NearestCellWinsAlongOneLineAndWallsStopIt) {
   NavigationField field = MakeField(41, 41, 100.0);
   SetValue(field, 20, 15, 3.0);  // cost 3 + 1.25

@@ -1,5 +1,6 @@
 #include "game/player.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game_fixture.h"
@@ -34,6 +35,51 @@ TEST_F(PlayerTest, FootstepsComeAtOnceThenAtLeastHalfASecondApart) {
   // Each footstep leaves a red mark on the plan.
   const Cell first = WorldToCell(game_.level_, steps[0]);
   EXPECT_EQ(game_.plan_.Pixels()[first.row * game_.plan_.Stride() + first.column].Word(), 0xFF4040FFu);
+}
+
+// A footstep needs more than the period since the last one, not exactly
+// the period; each one lowers the steps countdown, which stops at 0 (state 3
+// waits for exactly 0).
+TEST_F(PlayerTest, FootstepAfterMoreThanThePeriodCountsDownToZero) {
+  game_.steps_countdown_ = 1;
+  game_.last_footstep_time_ = 1.0;
+  const struct {
+    double frame_start;
+    bool steps;
+    int countdown_after;
+  } rows[] = {{1.5, false, 1}, {1.5 + 1e-9, true, 0}, {1.5 + 1e-9, false, 0}, {2.5, true, 0}};
+  for (const auto& row : rows) {
+    const int before = PlayCount(game_.assets_.concrete_);
+    game_.frame_start_ = row.frame_start;
+    game_.moved_ = true;
+    Footstep(game_);
+    EXPECT_EQ(PlayCount(game_.assets_.concrete_) - before, row.steps ? 1 : 0) << "at " << row.frame_start;
+    EXPECT_EQ(game_.steps_countdown_, row.countdown_after) << "at " << row.frame_start;
+  }
+}
+
+// The mark is a disc centred on the player's own cell, rows counted from the
+// bottom of the plan as in the level image: off the middle row and column, a
+// flipped row or swapped axes put it elsewhere.
+TEST_F(PlayerTest, FootprintIsCentredOnThePlayersCellRowZeroAtTheBottom) {
+  const Cell cell = {37, 300};
+  game_.player_.position = CellCentre(cell.column, cell.row);
+  game_.frame_start_ = 1.0;
+  WalkFrame(game_, true);
+  ASSERT_EQ(PlayCount(game_.assets_.concrete_), 1);
+  ASSERT_EQ(WorldToCell(game_.level_, game_.player_.position), cell);
+  int32_t left = INT32_MAX, right = -1, bottom = INT32_MAX, top = -1;
+  for (int32_t row = 0; row < game_.plan_.Height(); ++row) {
+    for (int32_t column = 0; column < game_.plan_.Width(); ++column) {
+      if (game_.plan_.Pixels()[row * game_.plan_.Stride() + column].Word() != 0xFF4040FFu) continue;
+      left = std::min(left, column), right = std::max(right, column);
+      bottom = std::min(bottom, row), top = std::max(top, row);
+    }
+  }
+  ASSERT_GE(right, 0) << "no mark";
+  EXPECT_EQ(left + right, 2 * cell.column);
+  EXPECT_EQ(bottom + top, 2 * cell.row);
+  EXPECT_LE(top - bottom, 2) << "radius 1";
 }
 
 TEST_F(PlayerTest, WalkingIntoAWallMakesNoFootstepAndNoMove) {

@@ -107,19 +107,20 @@ std::string Page(const std::vector<CharRecord>& chars, uint32_t page, uint32_t w
   return TgaFile({.width = 16, .height = 16, .descriptor = 0x20}, data);
 }
 
-// The font files in a temporary directory, under font/.
+// The font files in a temporary directory, under a folder named `folder`.
 class FontFiles {
  public:
-  explicit FontFiles(const std::string& fnt) {
-    std::filesystem::create_directory(directory_.path() / "font");
-    WriteWholeFile(directory_.path() / "font" / "p0.tga", Page(kChars, 0, kRed));
-    WriteWholeFile(directory_.path() / "font" / "p1.tga", Page(kChars, 1, kGreen));
-    WriteWholeFile(directory_.path() / "font" / "test.fnt", fnt);
+  explicit FontFiles(const std::string& fnt, const std::string& folder = "font") : folder_(folder) {
+    std::filesystem::create_directories(directory_.path() / folder);
+    WriteWholeFile(directory_.path() / folder / "p0.tga", Page(kChars, 0, kRed));
+    WriteWholeFile(directory_.path() / folder / "p1.tga", Page(kChars, 1, kGreen));
+    WriteWholeFile(directory_.path() / folder / "test.fnt", fnt);
   }
-  std::string FontPath() const { return directory_.File("font/test.fnt"); }
+  std::string FontPath() const { return directory_.File(folder_ + "/test.fnt"); }
 
  private:
   TempDirectory directory_{false};
+  std::string folder_;
 };
 
 BitmapFont LoadFont(uint32_t outline) {
@@ -241,6 +242,19 @@ TEST(BitmapFontTest, DrawTextUsesTheSystemFontOnTheBackbuffer) {
   const Sprite dot = FilledSprite(1, 1, 0xFF123456);
   dot.DrawOnBackbuffer(40, 40, Rgba::FromWord(0xFFFFFFFF));
   EXPECT_EQ(PixelAt(backbuffer, 40, 40), 0xFF123456u);
+}
+
+// Only the page's own file name has an extension: a dot in a folder of the
+// font's path (an install under /home/a.b/) is no reason to refuse a page.
+TEST(BitmapFontTest, LoadsPagesUnderADottedFolder) {
+  for (const char* folder : {"a.b", "fonts.d/v1.2"}) {
+    FontFiles files(FontFile(2), folder);
+    BitmapFont font;
+    font.Load(files.FontPath().c_str());
+    ASSERT_EQ(font.glyphs_.size(), 3u) << folder;
+    EXPECT_EQ(test::Words(font.glyph_table_['A']->sprite), std::vector<uint32_t>(24, kRed)) << folder;
+    EXPECT_EQ(test::Words(font.glyph_table_['B']->sprite), std::vector<uint32_t>(96, kGreen)) << folder;
+  }
 }
 
 // A page image that does not load leaves its glyphs empty, and the log says

@@ -59,6 +59,8 @@ TEST(BlitTest, CombinesEachModeBitForBit) {
        0xFF336699, 0, 0xFFFFFFFF, 0x00336699},
       {"tint half alpha: red and blue by K, green by K + 1", kBlendTint, kSampleNearest, kGeneral, 0x80FFFFFF,
        0xFF000000, 0xFF808080, 0x003F403F},
+      {"tint half alpha, white colour: red and blue by K (126), green by K + 1 (127)", kBlendTint, kSampleNearest,
+       kGeneral, 0x80FFFFFF, 0xFF000000, 0xFFFFFFFF, 0x007E7F7E},
       {"tint with colour alpha 0 leaves the destination", kBlendTint, kSampleNearest, kGeneral, 0xFFFFFFFF,
        0x11223344, 0x00FFFFFF, 0x11223344},
       {"add saturates at 255 and writes alpha 255", kBlendAdd, kSampleNearest, kGeneral, 0xFF0000C8, 0x00000064,

@@ -98,6 +98,30 @@ TEST(TgaTest, DecodesEveryTypeAndDepth) {
   }
 }
 
+// Row order on a 2 x 3 image: with three rows a flip differs from a rotation
+// of the rows, and a width unlike the height shows rows addressed by the
+// wrong one. Only bit 5 of the descriptor turns the image; the right-to-left
+// bit (0x10) and the alpha-bit count are ignored.
+TEST(TgaTest, OnlyDescriptorBitFiveTurnsTheRowsOfATallImage) {
+  // Stored rows (1 2), (3 4), (5 6), opaque.
+  std::vector<uint32_t> opaque;
+  std::string body;
+  for (uint32_t word = 0xFF000001; word <= 0xFF000006; ++word) {
+    opaque.push_back(word);
+    body += Bgra({word});
+  }
+  const std::vector<uint32_t> top_down = {opaque[4], opaque[5], opaque[2], opaque[3], opaque[0], opaque[1]};
+  const std::pair<uint32_t, const std::vector<uint32_t>*> cases[] = {
+      {0x00, &opaque}, {0x20, &top_down}, {0x18, &opaque}, {0x38, &top_down}, {0xDF, &opaque}};
+  for (const auto& [descriptor, expected] : cases) {
+    const auto storage = Decode(TgaFile({.width = 2, .height = 3, .descriptor = descriptor}, body));
+    ASSERT_TRUE(storage) << "descriptor " << descriptor;
+    EXPECT_EQ(storage->width_, 2);
+    EXPECT_EQ(storage->height_, 3);
+    EXPECT_EQ(Words(*storage), *expected) << "descriptor " << descriptor;
+  }
+}
+
 TEST(TgaTest, PivotIsTheSignExtendedOriginOnceTheHeaderPassed) {
   Point pivot{7, 7};
   ASSERT_TRUE(Decode(TgaFile({.x_origin = -3, .y_origin = 40000 - 65536}, Bgra({kA, kB, kC, kD})), &pivot));

@@ -21,6 +21,15 @@ constexpr double kTurnSpeed = 90.0;     // degrees per second
 constexpr int kBurstFrames = 256;       // energy is followed in 5.8 ms steps
 constexpr double kFootstepGap = 0.85;   // footsteps come every ~0.5 s while walking
 constexpr int kQuestTwoLater = 10;      // story voice 2 learned from 1.2 s in
+// The music learned again from where its opening (100 frames) ends and from
+// 100 frames later still. Its opening alone, and any two parts, have been
+// heard in the mix of play when no music played; all three parts within a few
+// seconds have not. (It repeats a beat, so each part also matches a beat or
+// two away from its place, and their dates of the music's start differ.)
+constexpr int kMusicLater = 1;
+constexpr int kMusicLaterStill = 2;
+constexpr int kMusicPartFrames = 100;
+constexpr double kMusicPartsWithin = 3.0;  // seconds in which all three parts are heard
 constexpr double kBodyVoiceWait = 3.0;  // for story voice 3 once the footsteps stop
 constexpr double kSearchSpacing = 0.7;  // between the rounds of the search; the body is reached within 0.5 units
 constexpr int kSearchLegs = 24;
@@ -104,6 +113,19 @@ std::unique_ptr<EarPlayer> EarPlayer::Create(SoundPack& pack, std::string* error
       auto& lead = player->lead_silence_frames_[kQuest];
       if (static_cast<int>(lead.size()) <= kQuestTwoLater) lead.resize(kQuestTwoLater + 1, 0);
       lead[kQuestTwoLater] = static_cast<int>(later);
+    }
+  }
+
+  if (const Recording* recording = pack.Find("data/music.ogg")) {
+    const std::vector<float> heard = recording->Mono();
+    for (const int part : {kMusicLater, kMusicLaterStill}) {
+      const size_t later = SoundSpan(heard).first + static_cast<size_t>(part * kMusicPartFrames * kHop);
+      if (later + static_cast<size_t>(kMusicPartFrames * kHop) >= heard.size()) continue;
+      player->matcher_.Add(kMusic, part, std::vector<float>(heard.begin() + later, heard.end()), 0.75f,
+                           kMusicPartFrames);
+      auto& lead = player->lead_silence_frames_[kMusic];
+      if (static_cast<int>(lead.size()) <= part) lead.resize(part + 1, 0);
+      lead[part] = static_cast<int>(later);
     }
   }
 
@@ -253,7 +275,10 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
         std::snprintf(text, sizeof text, "heard quest voice %d (%.2f), begun at %.2f", index, d.score, began);
         Note(text);
         last_quest_ = now_;
-        if (index == 7) heard_win_ = true;
+        if (index == 7 && !heard_win_) {
+          heard_win_ = true;
+          quest_seven_began_ = began;
+        }
         if (mode_ == Mode::kStarting) mode_ = Mode::kHuntFirst;
         if (index == 2 && mode_ == Mode::kHuntFirst && !first_down_) {
           // Story voice 2 starts with the shot that fells the first monster:
@@ -332,12 +357,22 @@ void EarPlayer::Hear(const std::vector<Detection>& detections) {
         break;
       case kGrowl:
         break;
-      case kMusic:
-        if (mode_ != Mode::kStarting && !heard_death_) {
+      case kMusic: {
+        std::snprintf(text, sizeof text, "heard part %d of the music (%.2f), begun at %.2f", d.index, d.score, began);
+        Note(text);
+        music_heard_at_[d.index] = now_;
+        if (d.index == 0) music_began_ = began;
+        const double first = *std::min_element(std::begin(music_heard_at_), std::end(music_heard_at_));
+        if (now_ - first > kMusicPartsWithin || mode_ == Mode::kStarting || heard_death_ || heard_win_screen_) break;
+        if (heard_win_ && music_began_ > quest_seven_began_) {
+          heard_win_screen_ = true;
+          Note("the music after quest voice 7: the win screen");
+        } else {
           heard_death_ = true;
           Note("the music: the game is over");
         }
         break;
+      }
       default:
         break;
     }

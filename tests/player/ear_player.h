@@ -52,8 +52,11 @@ class EarPlayer {
   void SetVerbose(bool verbose) { verbose_ = verbose; }
   // Whether the last voice line of the story has been heard.
   bool HeardWin() const { return heard_win_; }
-  // Whether the music of the end screen came while playing: dead.
+  // Whether the music of the end screen came while playing, without quest
+  // voice 7 before it: dead.
   bool HeardDeath() const { return heard_death_; }
+  // Whether the music came after quest voice 7: the win screen.
+  bool HeardWinScreen() const { return heard_win_screen_; }
   // Whether the story said the first body was reached (story voice 3).
   bool ReachedBody() const { return reached_body_; }
   // For tests: the walk to the first body falls this many units short, as a
@@ -123,6 +126,10 @@ class EarPlayer {
   double last_shot_ = -100, last_radio_ = -100, last_quest_ = -100, last_direction_ = -100;
   bool heard_win_ = false;
   bool heard_death_ = false;
+  bool heard_win_screen_ = false;
+  double quest_seven_began_ = 0;
+  double music_heard_at_[3] = {-100, -100, -100};  // when each part of the music was last heard
+  double music_began_ = 0;                          // the start of the music its opening dates
 
   // Body: keys held now and wanted for the next frame.
   bool held_[5] = {};

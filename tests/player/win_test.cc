@@ -1,7 +1,8 @@
 // The whole game played by ear: the real game runs in the headless host on
 // the generated data, the player hears only the stereo output and answers
-// only with keys. The test alone reads the host's sound-command trace to see
-// that the game was won.
+// only with keys. A win counts when the player heard quest voice 7 and the
+// win screen's music after it, and the host's sound-command trace, which only
+// the test reads, agrees.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,7 +47,12 @@ struct RunResult {
   int exit_code = -1;
   std::vector<std::string> trace;
   std::string figures;
+  std::string ended;  // why the run ended, as the journal's "ended" line says
 };
+
+// The player's own verdict: a win is quest voice 7 and then the music of the
+// win screen, both heard in the mix.
+constexpr const char* kEndedWinScreenHeard = "win_screen_heard";
 
 // Runs the game in a child process (the headless host ends its process when
 // the run ends) with the player in the frame loop.
@@ -93,19 +99,29 @@ RunResult PlayGame(int64_t seed, const PlayOptions& play = {}) {
       }
       const PlayerFigures& figures = player->Figures();
       if (heard_win_at < 0 && player->HeardWin()) heard_win_at = figures.seconds;
-      // Once the player has heard the last voice line, let it end and the
-      // win screen come up, then stop the run.
-      const bool won = heard_win_at >= 0 && figures.seconds > heard_win_at + win_voice_seconds + 3.0;
-      // A player that hears the end screen's music has lost: stop there.
-      const bool done = won || player->HeardDeath() || (stop_at_body && player->ReachedBody());
-      if (done || frame >= last_frame) {
+      // The run ends when the player has heard the music of the win screen
+      // after quest voice 7, or the music without it (dead); or when no music
+      // came well after quest voice 7 has ended.
+      const char* ended = nullptr;
+      if (player->HeardWinScreen()) {
+        ended = kEndedWinScreenHeard;
+      } else if (player->HeardDeath()) {
+        ended = "end_music_heard";
+      } else if (heard_win_at >= 0 && figures.seconds > heard_win_at + win_voice_seconds + 15.0) {
+        ended = "no_win_music_heard";
+      } else if (stop_at_body && player->ReachedBody()) {
+        ended = "body_reached";
+      } else if (frame >= last_frame) {
+        ended = "time_bound";
+      }
+      if (ended) {
         std::ofstream out(journal_path);
         for (const std::string& line : figures.journal) out << line << "\n";
         out << "shots " << figures.shots << "\nkills_heard " << figures.kills_heard << "\nstop_calls_heard "
             << figures.stop_calls_heard << "\ndirections_heard " << figures.directions_heard << "\nwalls_felt "
-            << figures.walls_felt << "\nseconds " << figures.seconds << "\n";
+            << figures.walls_felt << "\nseconds " << figures.seconds << "\nended " << ended << "\n";
         out.close();
-        if (done) velkor::HostExitProcess(0);  // completes the host's files on the way out
+        velkor::HostExitProcess(0);  // completes the host's files on the way out
       }
       return keys;
     };
@@ -121,6 +137,10 @@ RunResult PlayGame(int64_t seed, const PlayOptions& play = {}) {
   std::stringstream text;
   text << figures.rdbuf();
   result.figures = text.str();
+  const size_t ended = result.figures.rfind("\nended ");
+  if (ended != std::string::npos) {
+    result.ended = result.figures.substr(ended + 7, result.figures.find('\n', ended + 7) - (ended + 7));
+  }
   return result;
 }
 
@@ -149,6 +169,8 @@ void ExpectWin(int64_t seed) {
   ASSERT_GE(start, 0) << "the game never started\n" << run.figures;
   ASSERT_GE(win, 0) << "no quest voice 7 in the trace\n" << run.figures;
   EXPECT_GE(win_screen, 0) << "no win screen after quest voice 7";
+  EXPECT_EQ(run.ended, kEndedWinScreenHeard) << "the player did not hear quest voice 7 and the win music after it\n"
+                                             << run.figures;
   std::printf("seed %lld: won after %.1f s of play, %d shots, %d stop calls\n%s", static_cast<long long>(seed),
               (win - start) / 60.0, shots, stop_calls, run.figures.c_str());
 }
