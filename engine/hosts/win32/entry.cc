@@ -13,6 +13,7 @@
 #include "engine/gl/gl_functions.h"
 #include "engine/hosts/win32/command_line.h"
 #include "engine/hosts/win32/main_window.h"
+#include "engine/hosts/win32/wine_present.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/sound/sound_mixer.h"
@@ -57,6 +58,7 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40);
   if (context == nullptr) FatalError("Can't create the GL Context. Code: WIN04.");
   // Current on this thread for the life of the process; never released.
   if (!wglMakeCurrent(dc, context)) FatalError("Can't make the GL Context current. Code: WIN05.");
+  if (RunningUnderWine()) PresentOnOuterWindowUnderWine(params.outer_window, dc, context);
 
   LoadGlFunctions();
   InitEngine(CurrentEngine(), params.screen_width, params.screen_height);
