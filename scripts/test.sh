@@ -39,8 +39,15 @@ if [ -n "$game_exe" ] && [ -d build/linux/data ]; then
   cmake --build --preset windows --target package
   zip_listing="$(cmake -E chdir build/windows cmake -E tar tf nevrin3d-win64.zip)"
   grep -qx "nevrin3d.exe" <<<"$zip_listing" || { echo "nevrin3d.exe missing from the zip"; exit 1; }
-  for packed in data/ruvar.bor data/screens.bor; do
+  for packed in data/ruvar.bor data/screens.bor README.txt; do
     grep -qx "$packed" <<<"$zip_listing" || { echo "$packed missing from the zip"; exit 1; }
+  done
+  # The zip's README says how to run, quit and play, in English and Russian.
+  readme_dir="$(mktemp -d)"
+  zip_readme="$(cd "$readme_dir" && cmake -E tar xf "$root/build/windows/nevrin3d-win64.zip" README.txt && cat README.txt)"
+  rm -rf "$readme_dir"
+  for heading in "Running it" "wine nevrin3d.exe" "Keys" "Quitting" "Запуск" "Клавиши" "Выход"; do
+    grep -qF "$heading" <<<"$zip_readme" || { echo "the zip's README.txt lacks \"$heading\""; exit 1; }
   done
 
   step "Windows game from the zip under wine: a scripted game"
