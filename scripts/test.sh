@@ -54,6 +54,19 @@ if [ -n "$game_exe" ] && [ -d build/linux/data ]; then
   timeout 900 tests/hosts/run_wine_game.sh build/windows/nevrin3d-win64.zip \
     build/linux/tests/hosts/velkor_x11_probe build/linux/tests/hosts/velkor_capture_check \
     build/windows/wine_game build/windows/wineprefix
+
+  step "Windows game under wine: 20 launches to the title and a close"
+  # About 1.5 minutes on a quiet box; a launch that hangs is reported with its
+  # threads' stacks in build/windows/wine_launches/launch_N/.
+  timeout 600 tests/hosts/run_wine_launches.sh build/windows/nevrin3d-win64.zip \
+    build/linux/tests/hosts/velkor_x11_probe build/linux/tests/hosts/velkor_capture_check \
+    build/windows/wine_launches build/windows/wineprefix 20
+
+  step "Windows game under wine: a 5-minute session (memory, dropouts, log, exit code)"
+  # About 5.5 minutes of real time, whatever the box.
+  timeout 720 tests/hosts/run_wine_soak.sh build/windows/nevrin3d-win64.zip \
+    build/linux/tests/hosts/velkor_x11_probe build/linux/tests/hosts/velkor_capture_check \
+    build/windows/wine_soak build/windows/wineprefix 60
 fi
 
 step "Address and undefined-behaviour sanitizers"

@@ -58,7 +58,10 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40);
   if (context == nullptr) FatalError("Can't create the GL Context. Code: WIN04.");
   // Current on this thread for the life of the process; never released.
   if (!wglMakeCurrent(dc, context)) FatalError("Can't make the GL Context current. Code: WIN05.");
-  if (RunningUnderWine()) PresentOnOuterWindowUnderWine(params.outer_window, dc, context);
+  if (RunningUnderWine()) {
+    PresentOnOuterWindowUnderWine(params.outer_window, dc, context);
+    GlSetUpDone();
+  }
 
   LoadGlFunctions();
   InitEngine(CurrentEngine(), params.screen_width, params.screen_height);
@@ -113,6 +116,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   } catch (const std::system_error&) {
     FatalError("Can't start the engine thread.");
   }
+  if (RunningUnderWine()) WaitForGlSetUp(5000);
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -120,6 +124,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageA(&message);
   }
 
+  if (RunningUnderWine()) RestEngineThreadBeforeExit(1000);
   StopSoundMixer();
   StopLogger();
   // The window may be closed while a fatal error's message box is open: the

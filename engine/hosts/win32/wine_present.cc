@@ -1,9 +1,57 @@
 // Presenting on the outer window under wine (see wine_present.h).
 #include "engine/hosts/win32/wine_present.h"
 
+#include <atomic>
+
 #include "engine/core/log.h"
 
 namespace velkor {
+
+namespace {
+
+// Manual-reset, made by whichever thread asks first (a static's start is
+// thread-safe).
+HANDLE GlSetUpEvent() {
+  static const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  return event;
+}
+
+std::atomic<DWORD> g_engine_thread_id{0};
+std::atomic<bool> g_rest_asked{false};
+
+// Manual-reset: set by the engine thread once it rests.
+HANDLE RestingEvent() {
+  static const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  return event;
+}
+
+}  // namespace
+
+void GlSetUpDone() {
+  RestingEvent();
+  g_engine_thread_id.store(GetCurrentThreadId());
+  if (GlSetUpEvent() != nullptr) SetEvent(GlSetUpEvent());
+}
+
+void RestEngineThreadBeforeExit(DWORD milliseconds) {
+  const DWORD engine_thread = g_engine_thread_id.load();
+  if (engine_thread == 0 || engine_thread == GetCurrentThreadId() || RestingEvent() == nullptr) return;
+  g_rest_asked.store(true);
+  WaitForSingleObject(RestingEvent(), milliseconds);
+}
+
+void RestHereIfAskedBeforeExit() {
+  if (!g_rest_asked.load(std::memory_order_relaxed)) return;
+  SetEvent(RestingEvent());
+  for (;;) Sleep(INFINITE);
+}
+
+void WaitForGlSetUp(DWORD milliseconds) {
+  if (GlSetUpEvent() == nullptr) return;
+  if (WaitForSingleObject(GlSetUpEvent(), milliseconds) != WAIT_OBJECT_0) {
+    Log("Under wine: the GL set-up took longer than the wait for it; window messages go on.");
+  }
+}
 
 bool RunningUnderWine() {
   const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
