@@ -126,6 +126,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
 
   if (RunningUnderWine()) RestEngineThreadBeforeExit(1000);
   StopSoundMixer();
+  if (RunningUnderWine()) WaitForWaveOutClosed(500);
   StopLogger();
   // The window may be closed while a fatal error's message box is open: the
   // run failed all the same.

@@ -25,7 +25,21 @@ HANDLE RestingEvent() {
   return event;
 }
 
+// Manual-reset: set once the mixer has closed its waveOut device.
+HANDLE WaveOutClosedEvent() {
+  static const HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  return event;
+}
+
 }  // namespace
+
+void WaveOutClosed() {
+  if (WaveOutClosedEvent() != nullptr) SetEvent(WaveOutClosedEvent());
+}
+
+void WaitForWaveOutClosed(DWORD milliseconds) {
+  if (WaveOutClosedEvent() != nullptr) WaitForSingleObject(WaveOutClosedEvent(), milliseconds);
+}
 
 void GlSetUpDone() {
   RestingEvent();

@@ -43,4 +43,12 @@ void RestEngineThreadBeforeExit(DWORD milliseconds);
 // Engine thread, at the start of each swap: rests for good once asked.
 void RestHereIfAskedBeforeExit();
 
+// Wine's own audio threads (winmm's, winepulse's timer) live while a waveOut
+// device is open, and one stopped by the process's end inside its system call
+// can crash it. So under wine the main thread, having asked the mixer to
+// stop, waits (at most the given time) until the mixer thread has closed its
+// device: the mixer calls WaveOutClosed after waveOutClose.
+void WaveOutClosed();
+void WaitForWaveOutClosed(DWORD milliseconds);
+
 }  // namespace velkor
