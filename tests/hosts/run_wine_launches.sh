@@ -113,6 +113,14 @@ for launch in $(seq 1 "$count"); do
   cp "$work/log.txt" "$work/app.out" "$work/title.png" "$dir/" 2>/dev/null
   [ -n "$app_pid" ] && keep_stacks "$dir"
   keep_core_stacks "$dir"
+  # A slow launch and a hung one both fail; the report tells them apart.
+  if [ "$why" = "no title within 10 s" ] && [ -n "$main_window" ] && app_running; then
+    if wait_until 50 title_reached; then
+      why="$why (slow: the title came after $((($(now_ms) - started) / 1000)) s)"
+    else
+      why="$why (hung: no title after 60 s either)"
+    fi
+  fi
   echo "LAUNCH $launch FAILED: $why; log.txt ends: $(tail -c 200 "$dir/log.txt" 2>/dev/null | tr -d '\r' | tr '\n' '|')" \
     "(log, pictures and stacks in $dir)"
   stop_app
