@@ -46,9 +46,7 @@ bool HostSwapBuffers() {
   // Closing the window destroys the GL surface under the engine thread; the
   // main thread is ending the process with exit code 0, so a failed swap
   // then is no error: wait here for the end instead of reporting one.
-  if (g_main_window_closing.load()) {
-    for (;;) Sleep(INFINITE);
-  }
+  if (g_main_window_closing.load()) RestForGood();
   return false;
 }
 

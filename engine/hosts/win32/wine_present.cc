@@ -55,8 +55,11 @@ void RestEngineThreadBeforeExit(DWORD milliseconds) {
 }
 
 void RestHereIfAskedBeforeExit() {
-  if (!g_rest_asked.load(std::memory_order_relaxed)) return;
-  SetEvent(RestingEvent());
+  if (g_rest_asked.load(std::memory_order_relaxed)) RestForGood();
+}
+
+void RestForGood() {
+  if (RestingEvent() != nullptr) SetEvent(RestingEvent());
   for (;;) Sleep(INFINITE);
 }
 

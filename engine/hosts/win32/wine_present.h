@@ -42,6 +42,9 @@ void WaitForGlSetUp(DWORD milliseconds);
 void RestEngineThreadBeforeExit(DWORD milliseconds);
 // Engine thread, at the start of each swap: rests for good once asked.
 void RestHereIfAskedBeforeExit();
+// Engine thread: rests for good now (the window is gone), and says so to a
+// RestEngineThreadBeforeExit that may wait for it.
+[[noreturn]] void RestForGood();
 
 // Wine's own audio threads (winmm's, winepulse's timer) live while a waveOut
 // device is open, and one stopped by the process's end inside its system call
