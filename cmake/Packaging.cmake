@@ -14,6 +14,12 @@ if(TARGET nevrin3d)
       message(FATAL_ERROR \"No game data in ${VELKOR_DATA_DIR}: build the linux preset first (it generates data/), or set VELKOR_DATA_DIR.\")
     endif()")
   install(DIRECTORY "${VELKOR_DATA_DIR}/" DESTINATION data)
+  if(WIN32)
+    # How to run, quit and play, in English and Russian, with Windows line ends.
+    configure_file("${PROJECT_SOURCE_DIR}/docs/zip/README.txt" "${CMAKE_CURRENT_BINARY_DIR}/README.txt"
+                   @ONLY NEWLINE_STYLE CRLF)
+    install(FILES "${CMAKE_CURRENT_BINARY_DIR}/README.txt" DESTINATION .)
+  endif()
 endif()
 
 set(CPACK_PACKAGE_NAME "nevrin3d")

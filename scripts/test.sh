@@ -39,14 +39,34 @@ if [ -n "$game_exe" ] && [ -d build/linux/data ]; then
   cmake --build --preset windows --target package
   zip_listing="$(cmake -E chdir build/windows cmake -E tar tf nevrin3d-win64.zip)"
   grep -qx "nevrin3d.exe" <<<"$zip_listing" || { echo "nevrin3d.exe missing from the zip"; exit 1; }
-  for packed in data/ruvar.bor data/screens.bor; do
+  for packed in data/ruvar.bor data/screens.bor README.txt; do
     grep -qx "$packed" <<<"$zip_listing" || { echo "$packed missing from the zip"; exit 1; }
+  done
+  # The zip's README says how to run, quit and play, in English and Russian.
+  readme_dir="$(mktemp -d)"
+  zip_readme="$(cd "$readme_dir" && cmake -E tar xf "$root/build/windows/nevrin3d-win64.zip" README.txt && cat README.txt)"
+  rm -rf "$readme_dir"
+  for heading in "Running it" "wine nevrin3d.exe" "Keys" "Quitting" "Запуск" "Клавиши" "Выход"; do
+    grep -qF "$heading" <<<"$zip_readme" || { echo "the zip's README.txt lacks \"$heading\""; exit 1; }
   done
 
   step "Windows game from the zip under wine: a scripted game"
   timeout 900 tests/hosts/run_wine_game.sh build/windows/nevrin3d-win64.zip \
     build/linux/tests/hosts/velkor_x11_probe build/linux/tests/hosts/velkor_capture_check \
     build/windows/wine_game build/windows/wineprefix
+
+  step "Windows game under wine: 20 launches to the title and a close"
+  # About 1.5 minutes on a quiet box; a launch that hangs is reported with its
+  # threads' stacks in build/windows/wine_launches/launch_N/.
+  timeout 600 tests/hosts/run_wine_launches.sh build/windows/nevrin3d-win64.zip \
+    build/linux/tests/hosts/velkor_x11_probe build/linux/tests/hosts/velkor_capture_check \
+    build/windows/wine_launches build/windows/wineprefix 20
+
+  step "Windows game under wine: a 5-minute session (memory, dropouts, log, exit code)"
+  # About 5.5 minutes of real time, whatever the box.
+  timeout 720 tests/hosts/run_wine_soak.sh build/windows/nevrin3d-win64.zip \
+    build/linux/tests/hosts/velkor_x11_probe build/linux/tests/hosts/velkor_capture_check \
+    build/windows/wine_soak build/windows/wineprefix 60
 fi
 
 step "Address and undefined-behaviour sanitizers"

@@ -10,6 +10,10 @@
 //   capture_check gaps RAW FROM TO          prints how many runs of exact silence of
 //                                           5 ms or more lie between sounds, and the
 //                                           share of time they take in percent
+//   capture_check zero_runs RAW FROM TO     prints how many runs of exact zeros of
+//                                           13 frames (0.3 ms) or more lie between
+//                                           sounds, their share of the time in
+//                                           percent and the longest in frames
 //   capture_check bright PNG X0 Y0 X1 Y1    prints the share of bright pixels (luma
 //                                           over 160) in the box of fractions, y down
 //   capture_check red PNG X0 Y0 X1 Y1       prints the number of red pixels in the box
@@ -180,9 +184,35 @@ int Picture(const char* what, char** argv) {
   return 0;
 }
 
+// Every run of 13 or more frames (0.3 ms) that are exactly zero in both
+// channels, with sound on both sides: what a listener hears as a click or a
+// hole. Prints the count, their share of the time in percent and the longest
+// run in frames.
+int ZeroRuns(const std::vector<Frame>& frames) {
+  constexpr size_t kShortest = 13;
+  size_t first_sound = 0;
+  while (first_sound < frames.size() && frames[first_sound].left == 0 && frames[first_sound].right == 0) ++first_sound;
+  size_t runs = 0, run_frames = 0, longest = 0, run = 0;
+  for (size_t i = first_sound; i < frames.size(); ++i) {
+    if (frames[i].left == 0 && frames[i].right == 0) {
+      ++run;
+      continue;
+    }
+    if (run >= kShortest) {
+      ++runs;
+      run_frames += run;
+      longest = std::max(longest, run);
+    }
+    run = 0;
+  }
+  const double span = static_cast<double>(frames.size() - first_sound - run);
+  std::printf("%zu %.3f %zu\n", runs, span > 0 ? 100.0 * static_cast<double>(run_frames) / span : 0.0, longest);
+  return 0;
+}
+
 int Usage() {
   std::fprintf(stderr,
-               "usage: capture_check level|peak|steps|balance|gaps RAW FROM TO\n"
+               "usage: capture_check level|peak|steps|balance|gaps|zero_runs RAW FROM TO\n"
                "       capture_check bright|red PNG X0 Y0 X1 Y1\n");
   return 1;
 }
@@ -201,5 +231,6 @@ int main(int argc, char** argv) {
   if (what == "steps") return Steps(frames);
   if (what == "balance") return Balance(frames);
   if (what == "gaps") return Gaps(frames);
+  if (what == "zero_runs") return ZeroRuns(frames);
   return Usage();
 }

@@ -15,10 +15,11 @@ title_seconds=${6:-60}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=host_run_lib.sh
 source "$here/host_run_lib.sh"
-# shellcheck source=wine_lib.sh
-source "$here/wine_lib.sh"
 # shellcheck source=game_session_lib.sh
 source "$here/game_session_lib.sh"
+# After game_session_lib.sh: the pictures are read from the screen.
+# shellcheck source=wine_lib.sh
+source "$here/wine_lib.sh"
 
 rm -rf "$work"
 mkdir -p "$work"

@@ -27,3 +27,26 @@ make_wine_prefix() {
 
 # Ends the wineserver of our own prefix and every process it runs.
 stop_wine() { "$wineserver" -k >/dev/null 2>&1; }
+
+# The picture a player sees: read from the screen (the root window) over the
+# game's window, with or without a window manager. Wine keeps a GL child
+# window's picture in an off-screen X window of its own; the screen shows only
+# what reaches the window itself.
+picture_windows() { echo "$1"; }
+colours_match() {  # colours_match WINDOW "FX FY R G B" ...: each channel within 40
+  local window=$1 spec fx fy r g b got gr gg gb pair want have diff
+  shift
+  for spec in "$@"; do
+    read -r fx fy r g b <<<"$spec"
+    got=$("$probe" screen-pixels "$window" "$fx" "$fy") || return 1
+    read -r gr gg gb <<<"$got"
+    for pair in "$r:$gr" "$g:$gg" "$b:$gb"; do
+      want=${pair%%:*} have=${pair##*:}
+      diff=$((want > have ? want - have : have - want))
+      [ "$diff" -le 40 ] || { last_colour="$fx,$fy: got $got, want $r $g $b"; return 1; }
+    done
+  done
+}
+save_picture() {  # save_picture FILE: the screen over the game's window, as PNG
+  "$probe" screen-save "$main_window" "$1"
+}

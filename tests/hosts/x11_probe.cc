@@ -5,6 +5,12 @@
 //                                      each fraction (FX, FY) of its size, y down
 //   x11_probe size WINDOW              prints "WIDTH HEIGHT"
 //   x11_probe save WINDOW FILE         writes the window's picture as an RGB PNG
+//   x11_probe screen-pixels|screen-save WINDOW ...
+//                                      the same, read from the root window over
+//                                      the window's rectangle: what is on the
+//                                      screen there, as a player sees it (a
+//                                      window's own contents leave out children
+//                                      whose pictures are kept off screen)
 //   x11_probe list TITLE               prints the ids of the top-level windows
 //                                      titled TITLE, oldest first (WM_NAME or
 //                                      _NET_WM_NAME, whatever their encoding)
@@ -90,10 +96,24 @@ Rgb PixelAt(XImage* image, int x, int y) {
   return {channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask)};
 }
 
+bool g_from_screen = false;
+
 XImage* WholeWindow(Display* display, Window window) {
   XWindowAttributes attributes{};
   if (!XGetWindowAttributes(display, window, &attributes)) return nullptr;
-  return XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  if (!g_from_screen) return XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  const Window root = DefaultRootWindow(display);
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child)) return nullptr;
+  // The part of the window that lies on the screen.
+  const int screen_width = DisplayWidth(display, DefaultScreen(display));
+  const int screen_height = DisplayHeight(display, DefaultScreen(display));
+  const int x0 = x < 0 ? 0 : x, y0 = y < 0 ? 0 : y;
+  const int x1 = x + attributes.width > screen_width ? screen_width : x + attributes.width;
+  const int y1 = y + attributes.height > screen_height ? screen_height : y + attributes.height;
+  if (x1 <= x0 || y1 <= y0) return nullptr;
+  return XGetImage(display, root, x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
 }
 
 int Pixels(Display* display, Window window, int count, char** fractions) {
@@ -136,7 +156,7 @@ int Save(Display* display, Window window, const char* file_name) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: x11_probe close|pixels|size|save WINDOW [FX FY ... | FILE] | list TITLE\n");
+    std::fprintf(stderr, "usage: x11_probe close|[screen-]pixels|size|[screen-]save WINDOW [FX FY ... | FILE] | list TITLE\n");
     return 1;
   }
   Display* display = XOpenDisplay(nullptr);
@@ -146,14 +166,19 @@ int main(int argc, char** argv) {
   }
   XSetErrorHandler(OnXError);
   const Window window = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+  const char* verb = argv[1];
+  if (std::strncmp(verb, "screen-", 7) == 0) {
+    g_from_screen = true;
+    verb += 7;
+  }
   int result = 1;
   if (std::strcmp(argv[1], "list") == 0) {
     result = List(display, argv[2]);
   } else if (std::strcmp(argv[1], "close") == 0) {
     result = Close(display, window);
-  } else if (std::strcmp(argv[1], "pixels") == 0) {
+  } else if (std::strcmp(verb, "pixels") == 0) {
     result = Pixels(display, window, argc - 3, argv + 3);
-  } else if (std::strcmp(argv[1], "save") == 0 && argc == 4) {
+  } else if (std::strcmp(verb, "save") == 0 && argc == 4) {
     result = Save(display, window, argv[3]);
   } else if (std::strcmp(argv[1], "size") == 0) {
     XWindowAttributes attributes{};

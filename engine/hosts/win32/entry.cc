@@ -13,6 +13,7 @@
 #include "engine/gl/gl_functions.h"
 #include "engine/hosts/win32/command_line.h"
 #include "engine/hosts/win32/main_window.h"
+#include "engine/hosts/win32/wine_present.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/sound/sound_mixer.h"
@@ -57,6 +58,10 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40);
   if (context == nullptr) FatalError("Can't create the GL Context. Code: WIN04.");
   // Current on this thread for the life of the process; never released.
   if (!wglMakeCurrent(dc, context)) FatalError("Can't make the GL Context current. Code: WIN05.");
+  if (RunningUnderWine()) {
+    PresentOnOuterWindowUnderWine(params.outer_window, dc, context);
+    GlSetUpDone();
+  }
 
   LoadGlFunctions();
   InitEngine(CurrentEngine(), params.screen_width, params.screen_height);
@@ -111,6 +116,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   } catch (const std::system_error&) {
     FatalError("Can't start the engine thread.");
   }
+  if (RunningUnderWine()) WaitForGlSetUp(5000);
 
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -118,7 +124,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageA(&message);
   }
 
+  if (RunningUnderWine()) RestEngineThreadBeforeExit(1000);
   StopSoundMixer();
+  if (RunningUnderWine()) WaitForWaveOutClosed(500);
   StopLogger();
   // The window may be closed while a fatal error's message box is open: the
   // run failed all the same.

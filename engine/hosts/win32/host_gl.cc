@@ -8,6 +8,7 @@
 #include "engine/host.h"
 #include "engine/hosts/common/window_input.h"
 #include "engine/hosts/win32/main_window.h"
+#include "engine/hosts/win32/wine_present.h"
 
 namespace velkor {
 
@@ -40,13 +41,12 @@ void HostSetVSync() {
 }
 
 bool HostSwapBuffers() {
+  RestHereIfAskedBeforeExit();
   if (SwapBuffers(wglGetCurrentDC())) return true;
   // Closing the window destroys the GL surface under the engine thread; the
   // main thread is ending the process with exit code 0, so a failed swap
   // then is no error: wait here for the end instead of reporting one.
-  if (g_main_window_closing.load()) {
-    for (;;) Sleep(INFINITE);
-  }
+  if (g_main_window_closing.load()) RestForGood();
   return false;
 }
 

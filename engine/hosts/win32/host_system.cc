@@ -5,6 +5,7 @@
 
 #include "engine/host.h"
 #include "engine/hosts/win32/main_window.h"
+#include "engine/hosts/win32/wine_present.h"
 
 namespace velkor {
 
@@ -39,7 +40,10 @@ void HostShowFatalMessage(const char* text) {
   MessageBoxA(nullptr, text, "Velkor Engine", MB_ICONERROR);
 }
 
-void HostExitProcess(int code) { ExitProcess(static_cast<UINT>(code)); }
+void HostExitProcess(int code) {
+  if (RunningUnderWine()) RestEngineThreadBeforeExit(1000);
+  ExitProcess(static_cast<UINT>(code));
+}
 
 std::string HostLastSystemErrorText() {
   const DWORD code = GetLastError();

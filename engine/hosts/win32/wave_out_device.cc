@@ -10,6 +10,7 @@
 
 #include "engine/core/fatal.h"
 #include "engine/host.h"
+#include "engine/hosts/win32/wine_present.h"
 
 namespace velkor {
 
@@ -76,6 +77,7 @@ class WaveOutDevice final : public AudioDevice {
       }
     }
     waveOutClose(wave_out_);
+    WaveOutClosed();
     CloseHandle(event_);
     wave_out_ = nullptr;
     event_ = nullptr;
