@@ -12,7 +12,7 @@ import fs from 'node:fs';
 import fsp from 'node:fs/promises';
 import http from 'node:http';
 import path from 'node:path';
-import { pipeline } from 'node:stream';
+import { Readable, pipeline } from 'node:stream';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
@@ -23,6 +23,8 @@ const defaultIdleTimeoutMs = 30_000;
 const compressedBudgetBytes = 256 << 20;
 // A copy that saves less than a tenth is not worth the client's decoding.
 const worthwhileRatio = 0.9;
+// The largest write of an answer (see closeIdleConnections).
+const writeBytes = 64 << 10;
 
 const contentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -210,6 +212,10 @@ function gzipFile(filePath) {
   });
 }
 
+function* slices(buffer) {
+  for (let at = 0; at < buffer.length; at += writeBytes) yield buffer.subarray(at, at + writeBytes);
+}
+
 function reply(response, status, text, headers = {}) {
   const body = `${text}\n`;
   response.writeHead(status, {
@@ -255,7 +261,8 @@ async function handle(realRoot, copies, request, response) {
     const copy = await copies.copyOf(file);
     if (copy !== null) {
       response.writeHead(200, { ...headers, 'Content-Encoding': 'gzip', 'Content-Length': copy.length });
-      response.end(request.method === 'HEAD' ? undefined : copy);
+      if (request.method === 'HEAD') response.end();
+      else pipeline(Readable.from(slices(copy)), response, () => {});
       return;
     }
   }
@@ -276,7 +283,36 @@ async function handle(realRoot, copies, request, response) {
     return;
   }
   // The pipeline closes the file when the client goes, or the transfer fails.
-  pipeline(opened.createReadStream({ start, end }), response, () => {});
+  pipeline(opened.createReadStream({ start, end, highWaterMark: writeBytes }), response, () => {});
+}
+
+// Closes every connection on which no byte has moved either way for
+// `idleTimeoutMs`: nothing read from the client, and nothing of the answer
+// taken by the system to send. Answers go out in writes of at most
+// `writeBytes`, each handed over once the last has been taken, so a client
+// that reads less than that in the idle time counts as reading nothing.
+// (The socket's own timeout does not serve: a write that the system has
+// partly taken postpones it once more, so it fires after up to twice the time.)
+function closeIdleConnections(server, idleTimeoutMs) {
+  const watched = new Map();  // socket -> { moved, since }
+  server.on('connection', (socket) => {
+    watched.set(socket, { moved: -1, since: Date.now() });
+    socket.once('close', () => watched.delete(socket));
+  });
+  const sweep = setInterval(() => {
+    const now = Date.now();
+    for (const [socket, seen] of watched) {
+      const moved = socket.bytesRead + (socket.bytesWritten ?? 0) - socket.writableLength;
+      if (moved !== seen.moved) {
+        seen.moved = moved;
+        seen.since = now;
+      } else if (now - seen.since >= idleTimeoutMs) {
+        socket.destroy();
+      }
+    }
+  }, Math.min(1000, idleTimeoutMs / 4));
+  sweep.unref();
+  server.on('close', () => clearInterval(sweep));
 }
 
 // Starts serving; resolves to { url, close(), connections() } once listening.
@@ -300,8 +336,7 @@ export function startServer({ root = defaultRoot, port = 8080, host = '127.0.0.1
       });
     },
   );
-  // With no 'timeout' listener, a socket idle this long is destroyed.
-  server.setTimeout(idleTimeoutMs);
+  closeIdleConnections(server, idleTimeoutMs);
   return new Promise((resolve, reject) => {
     server.once('error', (error) => {
       if (error.code === 'EADDRINUSE') reject(new Error(`port ${port} on ${host} is taken: choose another with --port`));

@@ -106,7 +106,7 @@ function descriptorsOn(file) {
 async function waitUntil(condition, what, milliseconds = 5000) {
   const deadline = Date.now() + milliseconds;
   while (!condition()) {
-    if (Date.now() > deadline) assert.fail(`still not so after ${milliseconds} ms: ${what}`);
+    if (Date.now() > deadline) assert.fail(`still not so after ${milliseconds} ms: ${typeof what === 'function' ? what() : what}`);
     await new Promise((done) => setTimeout(done, 20));
   }
 }
@@ -280,8 +280,28 @@ test('an abandoned download closes its file', async () => {
 
 // Clients that send nothing, or ask for a big file and never read it, are
 // dropped after the idle time; until then they hold their sockets and files.
+// A client that reads now and then, in all longer than the idle time, is not.
 test('a connection silent both ways for the idle time is closed', async () => {
   const randomFile = fs.realpathSync(path.join(root, 'data', 'random.bor'));
+  const slowReader = net.connect(address());
+  let slowBytes = 0;
+  slowReader.on('connect', () => slowReader.write('GET /data/random.bor HTTP/1.1\r\nHost: localhost\r\n\r\n'));
+  // Sips of 1 MB, four in each idle time: the system wakes a blocked sender
+  // only once a good part of its send buffer (several MB on loopback) has
+  // drained, and until then the server sees no byte move.
+  let sipEnd = 1 << 20;
+  let firstByteAt = 0;
+  let lastByteAt = 0;
+  slowReader.on('data', (chunk) => {
+    slowBytes += chunk.length;
+    lastByteAt = Date.now();
+    firstByteAt ||= lastByteAt;
+    if (slowBytes >= sipEnd) {
+      sipEnd += 1 << 20;
+      slowReader.pause();
+    }
+  });
+  const sip = setInterval(() => slowReader.resume(), idleTimeoutMs / 4);
   const sockets = [];
   const closed = [];
   for (let i = 0; i < 20; ++i) {
@@ -296,9 +316,14 @@ test('a connection silent both ways for the idle time is closed', async () => {
       });
     }
   }
-  await waitUntil(() => descriptorsOn(randomFile) === 10, 'every non-reading client holds its file');
-  await waitUntil(() => descriptorsOn(randomFile) === 0, 'the files of clients that never read are closed', idleTimeoutMs * 10);
-  assert.equal(await server.connections(), 0);
+  await waitUntil(() => descriptorsOn(randomFile) >= 10, 'every non-reading client holds its file');
+  await waitUntil(() => descriptorsOn(randomFile) <= 1, 'the files of clients that never read are closed', idleTimeoutMs * 10);
+  assert.ok((await server.connections()) <= 1);
+  // The slow reader takes longer than the idle time, and is not cut short.
+  await waitUntil(() => slowBytes > bigFileBytes, () => `the slow reader has the whole file (${slowBytes} bytes)`);
+  clearInterval(sip);
+  assert.ok(lastByteAt - firstByteAt > idleTimeoutMs, `the slow reader took ${lastByteAt - firstByteAt} ms`);
+  slowReader.destroy();
   // A client that stopped reading finds its connection closed once it looks.
   for (const socket of sockets) socket.resume();
   await Promise.all(closed);
