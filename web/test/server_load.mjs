@@ -115,8 +115,9 @@ function wrk(requestPath, gzip, seconds) {
       const [, value, unit] = /([\d.]+)(us|ms|s)/.exec(text);
       return Number(value) * { us: 0.001, ms: 1, s: 1000 }[unit];
     };
-    return { perSecond, median: toMs(/50%\s+(\S+)/.exec(out)[1]), p99: toMs(/99%\s+(\S+)/.exec(out)[1]) };
-  } catch {
+    return { perSecond, median: toMs(/^\s+50%\s+(\S+)/m.exec(out)[1]), p99: toMs(/^\s+99%\s+(\S+)/m.exec(out)[1]) };
+  } catch (error) {
+    console.log(`  wrk did not run: ${error.message.split('\n')[0]}`);
     return null;
   }
 }
