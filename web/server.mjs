@@ -267,19 +267,19 @@ async function handle(realRoot, copies, request, response) {
     }
   }
   const { start, end } = range ?? { start: 0, end: size - 1 };
+  const sendsBytes = request.method === 'GET' && size > 0;
+  const opened = sendsBytes ? await openFound(file) : null;
+  if (sendsBytes && opened === null) {
+    reply(response, 404, 'Not found.');
+    return;
+  }
   if (range === null) {
     response.writeHead(200, { ...headers, 'Content-Length': size });
   } else {
     response.writeHead(206, { ...headers, 'Content-Length': end - start + 1, 'Content-Range': `bytes ${start}-${end}/${size}` });
   }
-  if (request.method === 'HEAD' || size === 0) {
+  if (!sendsBytes) {
     response.end();
-    return;
-  }
-  const opened = await openFound(file);
-  if (opened === null || response.destroyed) {
-    await opened?.close();
-    response.destroy();
     return;
   }
   // The pipeline closes the file when the client goes, or the transfer fails.
@@ -287,12 +287,13 @@ async function handle(realRoot, copies, request, response) {
 }
 
 // Closes every connection on which no byte has moved either way for
-// `idleTimeoutMs`: nothing read from the client, and nothing of the answer
-// taken by the system to send. Answers go out in writes of at most
-// `writeBytes`, each handed over once the last has been taken, so a client
-// that reads less than that in the idle time counts as reading nothing.
-// (The socket's own timeout does not serve: a write that the system has
-// partly taken postpones it once more, so it fires after up to twice the time.)
+// `idleTimeoutMs`: nothing read from the client, and no write of the answer
+// (at most `writeBytes`) taken whole by the system to send. The system takes
+// more from a full send buffer only once a good part of it has drained (on
+// loopback, about a MB), so a client must read about that much in the idle
+// time to be seen reading. (The socket's own timeout does not serve: a write
+// that the system has partly taken postpones it once more, so it fires after
+// up to twice its time.)
 function closeIdleConnections(server, idleTimeoutMs) {
   const watched = new Map();  // socket -> { moved, since }
   server.on('connection', (socket) => {
