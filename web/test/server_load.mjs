@@ -4,7 +4,7 @@
 // big pack (plain and gzipped), then the server's descriptors and memory
 // before, during and after abandoned downloads, clients that never read, and
 // malformed requests.
-//   node web/test/server_load.mjs [--runs N] [--seconds S] [--site FOLDER]
+//   node web/test/server_load.mjs [--runs N] [--seconds S] [--site FOLDER] [--server-descriptors N]
 // With wrk installed (scripts/packages.txt) the small file is measured by wrk
 // as well: a client in C on its own threads, where this one shares one thread.
 import { execFileSync, spawn } from 'node:child_process';
@@ -21,7 +21,8 @@ for (let i = 2; i < process.argv.length; i += 2) {
   if (name === '--runs') options.runs = Number(value);
   else if (name === '--seconds') options.seconds = Number(value);
   else if (name === '--site') options.site = path.resolve(value);
-  else throw new Error(`unknown option ${name} (use --runs, --seconds, --site)`);
+  else if (name === '--server-descriptors') options.serverDescriptors = Number(value);
+  else throw new Error(`unknown option ${name} (use --runs, --seconds, --site, --server-descriptors)`);
 }
 const bigFile = '/data/ruvar.bor';
 if (!fs.existsSync(path.join(options.site, bigFile))) {
@@ -32,9 +33,11 @@ const smallFile = '/index.html';
 const sleep = (milliseconds) => new Promise((done) => setTimeout(done, milliseconds));
 
 // ---- The server, in a process of its own ----
-const child = spawn(process.execPath, [path.join(here, '..', 'server.mjs'), '--port', '0', '--root', options.site], {
-  stdio: ['ignore', 'pipe', 'inherit'],
-});
+// --server-descriptors N starts it under `ulimit -n N`, as a small machine might.
+const serverCommand = [process.execPath, path.join(here, '..', 'server.mjs'), '--port', '0', '--root', options.site];
+const child = options.serverDescriptors
+  ? spawn('sh', ['-c', `ulimit -n ${Number(options.serverDescriptors)} && exec "$@"`, 'sh', ...serverCommand], { stdio: ['ignore', 'pipe', 'inherit'] })
+  : spawn(serverCommand[0], serverCommand.slice(1), { stdio: ['ignore', 'pipe', 'inherit'] });
 const serverUrl = await new Promise((resolve, reject) => {
   let text = '';
   child.stdout.on('data', (chunk) => {
