@@ -15,33 +15,6 @@
 namespace velkor {
 namespace {
 
-// Only regular files are read: a directory has no contents to read, and a
-// named pipe, a socket or a device could block the reader forever or never
-// end. Returns why `file_name` is not one, or "" for a regular file and for a
-// name the system cannot look at (opening it then says why).
-std::string NotRegularFileReason(const char* file_name) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::file_status status = fs::status(fs::path(file_name), error);
-  if (error) return {};
-  switch (status.type()) {
-    case fs::file_type::regular:
-    case fs::file_type::not_found:
-      return {};
-    case fs::file_type::directory:
-      return SystemErrorText(EISDIR);
-    case fs::file_type::fifo:
-      return "not a regular file but a named pipe";
-    case fs::file_type::socket:
-      return "not a regular file but a socket";
-    case fs::file_type::character:
-    case fs::file_type::block:
-      return "not a regular file but a device";
-    default:
-      return "not a regular file";
-  }
-}
-
 // ": <reason>" for the error code the failed operation left, or "".
 std::string ReasonSuffix(int error_code) {
   const std::string text = SystemErrorText(error_code);
@@ -73,6 +46,29 @@ Bytes ReadWholeFile(const char* file_name, bool is_bad_file_ok);
 std::string SystemErrorText(int error_code) {
   if (error_code == 0) return {};
   return std::generic_category().message(error_code);
+}
+
+std::string NotRegularFileReason(const char* file_name) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(fs::path(file_name), error);
+  if (error) return {};
+  switch (status.type()) {
+    case fs::file_type::regular:
+    case fs::file_type::not_found:
+      return {};
+    case fs::file_type::directory:
+      return SystemErrorText(EISDIR);
+    case fs::file_type::fifo:
+      return "not a regular file but a named pipe";
+    case fs::file_type::socket:
+      return "not a regular file but a socket";
+    case fs::file_type::character:
+    case fs::file_type::block:
+      return "not a regular file but a device";
+    default:
+      return "not a regular file";
+  }
 }
 
 std::string FileOpenProblem(const char* file_name) {

@@ -37,6 +37,13 @@ void WriteFile(const char* file_name, const void* data, size_t size);
 // The system's words for a C library error code (an errno value), e.g.
 // "No such file or directory"; "" for 0.
 std::string SystemErrorText(int error_code);
+// Why `file_name` is not a regular file in the system's words ("Is a
+// directory", "not a regular file but a named pipe", ...); "" for a regular
+// file, a name that does not exist, and a name the system cannot look at
+// (opening it then says why). Only regular files are read or logged to: a
+// directory has no contents, and a named pipe, a socket or a device could
+// block the program forever or never end.
+std::string NotRegularFileReason(const char* file_name);
 // Why ReadFile cannot open `file_name`, in the system's words ("" when it
 // can): "No such file or directory", "Is a directory", ...
 std::string FileOpenProblem(const char* file_name);

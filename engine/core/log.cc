@@ -80,6 +80,24 @@ void Emit(std::string line) {
   Enqueue(new std::string(std::move(line)));
 }
 
+// Opening a named pipe to write waits for a reader, for ever if none comes;
+// a device or a socket is no log. So log.txt must be a regular file or not
+// exist yet. In the browser the page itself makes log.txt a device that
+// keeps the lines, and nothing else can put one there.
+void RefuseALogThatIsNotARegularFile() {
+#ifndef __EMSCRIPTEN__
+  const std::string reason = NotRegularFileReason(kLogFileName);
+  if (reason.empty()) return;
+  const std::string folder = ResolvedFolder(kLogFileName);
+  FatalError("Error in LoggerThreadFunction. Can't create/open the file, file_name: ",
+             (std::string(kLogFileName) + ": " + reason + ". The log is kept in the folder the program is started from" +
+              (folder.empty() ? "" : " (" + folder + ")") +
+              " in a regular file: remove or rename what is called log.txt there, or start the program from another "
+              "folder.")
+                 .c_str());
+#endif
+}
+
 }  // namespace
 
 void Log(const char* text) { Emit(text); }
@@ -159,6 +177,7 @@ void LoggerThreadFunction() {
     FatalError(text, (name + advice).c_str());
   };
 
+  RefuseALogThatIsNotARegularFile();
   watch([&] { file.open(kLogFileName, std::ios::out | std::ios::app | std::ios::binary); });
   if (!file.is_open() || file.fail()) {
     // Nothing can be logged, so the program stops here; say where it tried.

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/sound/vorbis_header_check.h"
 #include "engine/sound/vorbis_open_failure.h"
+#include "engine/sound/wav_chunks.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #define STB_VORBIS_NO_STDIO
@@ -76,33 +77,11 @@ std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size) {
   const int64_t chunk_size = ReadU32(bytes + 4);
   if (uint64_t(chunk_size) > size - 8) return WavError("Error in LoadWav, chunk_size is too large.");
   if (!TagIs(bytes + 8, "WAVE")) return WavError("Error in LoadWav, format is not WAVE.");
-  int64_t remaining = chunk_size - 4;
-  if (remaining <= 8) return WavError("Error in LoadWav, no fmt subchunk found.");
-
-  // remaining never exceeds the bytes left after `at` (chunk_size <= size - 8),
-  // so every subchunk header and body read below lies inside the file.
-  const uint8_t* fmt = nullptr;
-  const uint8_t* data = nullptr;
-  int64_t data_size = 0;
-  uint64_t at = 12;
-  while (remaining > 8) {
-    const uint8_t* header = bytes + at;
-    const int64_t subchunk_size = ReadU32(header + 4);
-    if (subchunk_size > remaining - 8) {
-      return WavError("Error in LoadWav, subchunk_size is larger than the remaining part of the chunk.");
-    }
-    if (TagIs(header, "data")) {
-      data = header + 8;
-      data_size = subchunk_size;
-    } else if (TagIs(header, "fmt ")) {
-      if (subchunk_size != 16) return WavError("Error in LoadWav, fmt subchunk_size is not 16.");
-      fmt = header + 8;
-    }
-    remaining -= subchunk_size + 8;
-    at += uint64_t(subchunk_size) + 8;
-  }
-  if (!fmt) return WavError("Error in LoadWav, no fmt subchunk found.");
-  if (!data) return WavError("Error in LoadWav, no data subchunk found.");
+  const WavChunks chunks = FindWavChunks(bytes, chunk_size);
+  if (chunks.error) return WavError(chunks.error);
+  const uint8_t* fmt = chunks.fmt;
+  const uint8_t* data = chunks.data;
+  const int64_t data_size = chunks.data_size;
 
   const uint16_t audio_format = ReadU16(fmt);
   const uint16_t channels = ReadU16(fmt + 2);

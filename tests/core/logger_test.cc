@@ -2,13 +2,20 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,7 +223,6 @@ TEST(LoggerDeathTest, OpenFailureOnTheLoggerThreadExitsWithTheReason) {
     const char* reason;
   };
   const Case cases[] = {
-      {"a directory", [] { std::filesystem::create_directory("log.txt"); }, "Is a directory"},
       {"a link into a missing folder", [] { std::filesystem::create_symlink("missing/log.txt", "log.txt"); },
        "No such file or directory"},
       {"a read-only folder",
@@ -251,21 +257,75 @@ TEST(LoggerDeathTest, OpenFailureOnTheLoggerThreadExitsWithTheReason) {
   }
 }
 
-// A full disk: the flush when the queue runs dry fails, and the logger says so
-// rather than closing the file as if all were written.
+// Only a regular file is a log. A named pipe used to keep the logger waiting
+// in its open for ever (and StopLogger with it); a device or a socket is no
+// log either. Each is refused at once with what it is; a child still alive
+// after 20 s is ended by the alarm and fails the test.
+TEST(LoggerDeathTest, ALogThatIsNotARegularFileIsRefused) {
+  struct Case {
+    const char* name;
+    void (*prepare)();
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a directory", [] { std::filesystem::create_directory("log.txt"); }, "Is a directory"},
+      {"a named pipe", [] { ASSERT_EQ(::mkfifo("log.txt", 0600), 0); }, "not a regular file but a named pipe"},
+      {"a link to a device", [] { std::filesystem::create_symlink("/dev/null", "log.txt"); },
+       "not a regular file but a device"},
+      {"a socket",
+       [] {
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strcpy(address.sun_path, "log.txt");
+         const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+       },
+       "not a regular file but a socket"},
+  };
+  for (const Case& c : cases) {
+    TempDirectory dir;
+    EXPECT_EXIT(
+        {
+          c.prepare();
+          ::alarm(20);
+          StartLogger();
+          Log("never written");
+          StopLogger();
+          std::this_thread::sleep_for(std::chrono::seconds(30));
+        },
+        testing::ExitedWithCode(1),
+        testing::ContainsRegex(std::string("Error in LoggerThreadFunction\\. Can't create/open the file, file_name: "
+                                           "log\\.txt: ") +
+                               c.reason +
+                               "\\. The log is kept in the folder the program is started from "
+                               "\\(/.*velkor_test_[0-9a-f]+\\) in a regular file: remove or rename what is called "
+                               "log\\.txt there"))
+        << c.name;
+  }
+}
+
+// A file that cannot grow (here: it has reached the process's file size
+// limit, which leaves room for the test's own capture of stderr): the flush
+// when the queue runs dry fails, and the logger says so rather than closing
+// the file as if all were written.
 TEST(LoggerDeathTest, WriteFailureIsFatal) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TempDirectory dir;
-  std::filesystem::create_symlink("/dev/full", "log.txt");
+  constexpr rlim_t kLimit = 1 << 20;
+  std::ofstream("log.txt").close();
+  std::filesystem::resize_file("log.txt", kLimit);
   EXPECT_EXIT(
       {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit no_growth = {};
+        no_growth.rlim_cur = no_growth.rlim_max = kLimit;
+        ::setrlimit(RLIMIT_FSIZE, &no_growth);
         StartLogger();
         Log("lost");
         StopLogger();
         std::this_thread::sleep_for(std::chrono::seconds(30));
       },
       testing::ExitedWithCode(1),
-      HasSubstr("Error in LoggerThreadFunction. Can't write the file, file_name: log.txt: No space left on device"));
+      HasSubstr("Error in LoggerThreadFunction. Can't write the file, file_name: log.txt: File too large"));
 }
 
 // A fatal error logs its text, stops the logger (so log.txt is complete) and

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -151,6 +152,21 @@ TEST(HeadlessScriptDeathTest, AFolderAsTheScriptEndsTheRunBeforeItStarts) {
   options.script_path = "folder";
   EXPECT_EXIT(RunHeadless(options), ExitedWithCode(2),
               "Can't open the input script, file_name: folder: Is a directory");
+}
+
+// A log.txt that is a named pipe kept the logger waiting in its open for
+// ever, and the run with it (the alarm ends a child that hangs so).
+TEST(HeadlessLogDeathTest, ANamedPipeAsTheLogEndsTheRunWithOne) {
+  test::ScratchFolder folder;
+  ASSERT_EQ(::mkfifo("log.txt", 0600), 0);
+  Options options;
+  options.frame_limit = 2;
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        RunHeadless(options);
+      },
+      ExitedWithCode(1), "Can't create/open the file, file_name: log\\.txt: not a regular file but a named pipe");
 }
 
 }  // namespace

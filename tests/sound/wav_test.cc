@@ -100,6 +100,78 @@ TEST(LoadWav, SubchunkWalk) {
   EXPECT_EQ(Samples(*instance), (std::vector<int16_t>{7, 7, 8, 8}));
 }
 
+// RIFF files as common tools write them: a pad byte after each odd-sized
+// body, not counted in its size. A file is read as before whenever the
+// unpadded walk reads it; these were refused.
+TEST(LoadWav, PaddedOddSubchunks) {
+  struct Chunk {
+    const char* tag;
+    std::vector<uint8_t> body;
+    bool pad = true;
+  };
+  auto riff = [](std::vector<Chunk> chunks) {
+    std::vector<uint8_t> file = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    for (const Chunk& chunk : chunks) {
+      file.insert(file.end(), chunk.tag, chunk.tag + 4);
+      for (int shift = 0; shift < 32; shift += 8) file.push_back(uint8_t(chunk.body.size() >> shift));
+      file.insert(file.end(), chunk.body.begin(), chunk.body.end());
+      if (chunk.pad && chunk.body.size() % 2) file.push_back(0);
+    }
+    const uint32_t chunk_size = uint32_t(file.size() - 8);
+    std::memcpy(file.data() + 4, &chunk_size, 4);
+    return file;
+  };
+  auto fmt = [](int bits) {
+    const std::vector<uint8_t> header = MakeWav(1, 44100, bits, {});
+    return Chunk{"fmt ", std::vector<uint8_t>(header.begin() + 20, header.begin() + 36)};
+  };
+  const Chunk list{"LIST", {'I', 'N', 'F', 'O', 'I', 'S', 'F', 'T', 3, 0, 0, 0, 'a', 'b', 'c'}};
+  const Chunk odd_data{"data", {128, 255, 0}};
+  const std::vector<int16_t> odd_samples = {0, 0, 32512, 32512, -32768, -32768};
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    std::vector<int16_t> expected;
+  } cases[] = {
+      {"metadata before fmt", riff({list, fmt(16), {"data", Le16({5, 6})}}), {5, 5, 6, 6}},
+      {"metadata between fmt and data", riff({fmt(16), list, {"data", Le16({5, 6})}}), {5, 5, 6, 6}},
+      {"odd data before metadata", riff({fmt(8), odd_data, list}), odd_samples},
+      {"odd data, then another data", riff({fmt(8), odd_data, {"data", {1, 2}}}), {-32512, -32512, -32256, -32256}},
+      {"two odd chunks before data", riff({list, {"junk", {1}}, fmt(16), {"data", Le16({7})}}), {7, 7}},
+      // The last pad byte missing from the file and from the RIFF size.
+      {"odd data last, unpadded", riff({fmt(8), {"data", {128, 255, 0}, false}}), odd_samples},
+      {"odd data last, padded", riff({fmt(8), odd_data}), odd_samples},
+      // Read without pads as before, although a pad walk would go astray.
+      {"unpadded odd chunk before data", riff({fmt(16), {"LIST", {'a'}, false}, {"data", Le16({9})}}), {9, 9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<SoundInstance> instance;
+    const auto lines = LoggedLines([&] { instance = Parse(c.file); });
+    EXPECT_EQ(lines, std::vector<std::string>{});
+    EXPECT_NE(instance, nullptr);
+    if (instance) EXPECT_EQ(Samples(*instance), c.expected);
+  }
+  // Padded in one place and not in another: neither walk reads it, and the
+  // message is the one it always had.
+  const std::vector<uint8_t> mixed = riff({list, {"junk", {1}, false}, fmt(16), {"data", Le16({7})}});
+  const struct {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* message;
+  } refused[] = {
+      {"mixed", mixed, "Error in LoadWav, subchunk_size is larger than the remaining part of the chunk."},
+      {"no data after a padded chunk", riff({fmt(16), list}), "Error in LoadWav, no data subchunk found."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<SoundInstance> instance;
+    const auto lines = LoggedLines([&] { instance = Parse(c.file); });
+    EXPECT_EQ(instance, nullptr);
+    EXPECT_EQ(lines, std::vector<std::string>{c.message});
+  }
+}
+
 TEST(LoadWav, RejectionsInOrder) {
   const std::vector<uint8_t> good = MakeWav(1, 44100, 16, Le16({1, 2}));
   auto with = [&](size_t at, std::vector<uint8_t> bytes) {
