@@ -87,6 +87,10 @@ class AudioDevice {
   // Underruns: the times the device needed a buffer that was not ready and
   // played silence instead. Any thread may read the count.
   int64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }
+  // Said after the count in the log when the count cannot be the whole story
+  // (a sound server that plays silence of its own when it runs dry); empty
+  // when the count sees every gap. A string that lives as long as the program.
+  virtual const char* UnderrunCountScope() const { return ""; }
 
  protected:
   void CountUnderrun() { underruns_.fetch_add(1, std::memory_order_relaxed); }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything (engine, game, data) for Linux and starts NEVRIN 3D.
+# Builds what playing needs (the game and its data, not the tests, benchmarks
+# or demos) for Linux and starts NEVRIN 3D.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 scripts/setup.sh
 cmake --preset linux
-cmake --build --preset linux
+cmake --build --preset linux --target nevrin3d game_data
 game="$root/build/linux/game/nevrin3d"
 if [ ! -x "$game" ]; then
   echo "The game executable is not built yet (build/linux/game/nevrin3d is missing)." >&2

@@ -16,6 +16,7 @@ cmake --build --preset linux
 ctest --preset linux -j "$jobs" --timeout 900
 # The Linux game's sound in real time: the device's underruns and the dropouts.
 cat build/linux/tests/hosts/sdl_game/report.txt 2>/dev/null || true
+cat build/linux/tests/hosts/sdl_soak/report.txt build/linux/tests/hosts/sdl_launches/report.txt 2>/dev/null || true
 
 step "Browser build (Emscripten) and a game in headless chromium"
 # Uses the Linux build's data; the browser test bounds itself at 480 s.

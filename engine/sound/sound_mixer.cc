@@ -160,7 +160,7 @@ void StopSoundMixer() {
   SoundMixer& mixer = CurrentSoundMixer();
   mixer.quit_.exchange(true);
   // The mixer thread is not waited for, so the count is the one it last published.
-  *LogStream() << "Sound output underruns: " << mixer.underruns_.load();
+  *LogStream() << "Sound output underruns: " << mixer.underruns_.load() << mixer.underrun_scope_.load();
 }
 
 void ApplySoundTasks() {
@@ -230,6 +230,7 @@ void RunSoundMixer(AudioDevice& device) {
   SoundMixer& mixer = CurrentSoundMixer();
   const int result = device.Open(AudioFormat{}, kMixBufferCount, kBufferBytes);
   if (result != 0) FatalError(device.OpenFailureText(result).c_str());
+  mixer.underrun_scope_.store(device.UnderrunCountScope());
   // Each buffer stays untouched from its Write until the device hands it back.
   std::vector<int16_t> buffers(size_t(kMixBufferCount) * kMixSamples);
   int current = 0;
@@ -266,6 +267,7 @@ void ResetSoundMixer() {
   mixer.listener_ = Listener();
   mixer.quit_.store(false);
   mixer.underruns_.store(0);
+  mixer.underrun_scope_.store("");
 }
 
 }  // namespace velkor

@@ -54,6 +54,9 @@ class SoundMixer {
   // The device's underrun count, published by the mixer thread before each
   // buffer and after closing, so shutdown can log it without waiting.
   std::atomic<int64_t> underruns_{0};
+  // What the count leaves out, from the device once it is open (see
+  // AudioDevice::UnderrunCountScope).
+  std::atomic<const char*> underrun_scope_{""};
   MpscQueue<SoundTask> queue_;
   RecordPool<SoundTask> pool_{1024};
   float master_volume_ = 0.7f;

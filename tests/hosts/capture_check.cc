@@ -8,12 +8,12 @@
 //                                           quarter second of quiet (footsteps, a shot)
 //   capture_check balance RAW FROM TO       prints the left-right balance in dB
 //   capture_check gaps RAW FROM TO          prints how many runs of exact silence of
-//                                           5 ms or more lie between sounds, and the
-//                                           share of time they take in percent
-//   capture_check zero_runs RAW FROM TO     prints how many runs of exact zeros of
-//                                           13 frames (0.3 ms) or more lie between
-//                                           sounds, their share of the time in
-//                                           percent and the longest in frames
+//                                           0.3 ms (13 frames) or more lie between
+//                                           sounds, and the share of time they take
+//                                           in percent
+//   capture_check dropouts RAW FROM TO      the same runs told in full: count, share
+//                                           of time in percent, runs per minute and
+//                                           the longest run in ms
 //   capture_check bright PNG X0 Y0 X1 Y1    prints the share of bright pixels (luma
 //                                           over 160) in the box of fractions, y down
 //   capture_check red PNG X0 Y0 X1 Y1       prints the number of red pixels in the box
@@ -114,26 +114,55 @@ int Balance(const std::vector<Frame>& frames) {
   return 0;
 }
 
-// Runs of frames that are exactly zero in both channels, 5 ms or longer,
-// with sound on both sides: dropouts, not the quiet before or after a sound.
-int Gaps(const std::vector<Frame>& frames) {
-  constexpr size_t kShortest = kFramesPerSecond / 200;
+// Runs of frames that are exactly zero in both channels, 13 frames (0.3 ms)
+// or longer, with sound on both sides: dropouts, not the quiet before or after
+// a sound. Music, voices and ambience cross zero for a frame or two at most;
+// a sound server that ran dry plays exact zeros for a whole period.
+struct Dropouts {
+  size_t count = 0;
+  size_t frames = 0;   // in the runs
+  size_t longest = 0;  // frames
+  size_t span = 0;     // frames from the first sound to the last
+};
+
+Dropouts FindDropouts(const std::vector<Frame>& frames) {
+  constexpr size_t kShortest = 13;
   size_t first_sound = 0;
   while (first_sound < frames.size() && frames[first_sound].left == 0 && frames[first_sound].right == 0) ++first_sound;
-  size_t gaps = 0, gap_frames = 0, run = 0;
+  Dropouts found;
+  size_t run = 0;
   for (size_t i = first_sound; i < frames.size(); ++i) {
     if (frames[i].left == 0 && frames[i].right == 0) {
       ++run;
       continue;
     }
     if (run >= kShortest) {
-      ++gaps;
-      gap_frames += run;
+      ++found.count;
+      found.frames += run;
+      found.longest = std::max(found.longest, run);
     }
     run = 0;
   }
-  const double span = static_cast<double>(frames.size() - first_sound - run);
-  std::printf("%zu %.2f\n", gaps, span > 0 ? 100.0 * static_cast<double>(gap_frames) / span : 0.0);
+  found.span = frames.size() - first_sound - run;
+  return found;
+}
+
+double SharePercent(const Dropouts& found) {
+  return found.span > 0 ? 100.0 * static_cast<double>(found.frames) / static_cast<double>(found.span) : 0.0;
+}
+
+int Gaps(const std::vector<Frame>& frames) {
+  const Dropouts found = FindDropouts(frames);
+  std::printf("%zu %.2f\n", found.count, SharePercent(found));
+  return 0;
+}
+
+int DropoutReport(const std::vector<Frame>& frames) {
+  const Dropouts found = FindDropouts(frames);
+  const double minutes = static_cast<double>(found.span) / kFramesPerSecond / 60.0;
+  std::printf("%zu %.3f %.1f %.2f\n", found.count, SharePercent(found),
+              minutes > 0 ? static_cast<double>(found.count) / minutes : 0.0,
+              1000.0 * static_cast<double>(found.longest) / kFramesPerSecond);
   return 0;
 }
 
@@ -184,35 +213,9 @@ int Picture(const char* what, char** argv) {
   return 0;
 }
 
-// Every run of 13 or more frames (0.3 ms) that are exactly zero in both
-// channels, with sound on both sides: what a listener hears as a click or a
-// hole. Prints the count, their share of the time in percent and the longest
-// run in frames.
-int ZeroRuns(const std::vector<Frame>& frames) {
-  constexpr size_t kShortest = 13;
-  size_t first_sound = 0;
-  while (first_sound < frames.size() && frames[first_sound].left == 0 && frames[first_sound].right == 0) ++first_sound;
-  size_t runs = 0, run_frames = 0, longest = 0, run = 0;
-  for (size_t i = first_sound; i < frames.size(); ++i) {
-    if (frames[i].left == 0 && frames[i].right == 0) {
-      ++run;
-      continue;
-    }
-    if (run >= kShortest) {
-      ++runs;
-      run_frames += run;
-      longest = std::max(longest, run);
-    }
-    run = 0;
-  }
-  const double span = static_cast<double>(frames.size() - first_sound - run);
-  std::printf("%zu %.3f %zu\n", runs, span > 0 ? 100.0 * static_cast<double>(run_frames) / span : 0.0, longest);
-  return 0;
-}
-
 int Usage() {
   std::fprintf(stderr,
-               "usage: capture_check level|peak|steps|balance|gaps|zero_runs RAW FROM TO\n"
+               "usage: capture_check level|peak|steps|balance|gaps|dropouts RAW FROM TO\n"
                "       capture_check bright|red PNG X0 Y0 X1 Y1\n");
   return 1;
 }
@@ -231,6 +234,6 @@ int main(int argc, char** argv) {
   if (what == "steps") return Steps(frames);
   if (what == "balance") return Balance(frames);
   if (what == "gaps") return Gaps(frames);
-  if (what == "zero_runs") return ZeroRuns(frames);
+  if (what == "dropouts") return DropoutReport(frames);
   return Usage();
 }

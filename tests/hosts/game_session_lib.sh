@@ -82,7 +82,14 @@ at_most() { awk -v v="$1" -v m="$2" 'BEGIN { exit !(v <= m) }'; }
 
 # The game's picture, saved as PNG: wine draws GL into a window of its own
 # (see picture_windows), so the first window whose picture is not all black.
+# With picture_from_root=1, the screen as a player sees it: the root window
+# (the SDL window fills it).
+picture_from_root=""
 save_picture() {  # save_picture FILE
+  if [ -n "$picture_from_root" ]; then
+    "$probe" save "$(xwininfo -root | awk '/Window id:/ { print $4 }')" "$1" 2>/dev/null
+    return
+  fi
   local window
   for window in $(picture_windows "$main_window"); do
     "$probe" save "$window" "$1" 2>/dev/null || continue
@@ -213,10 +220,33 @@ check_game_sound() {
   [ "$steps" -ge 1 ] || fail "no shot heard"
   note "shot heard"
 
-  local gaps
-  gaps=$(measure gaps title_start title_end)
+  local dropouts
+  dropouts=$(measure dropouts title_start title_end)
   # Also kept in report.txt: ctest shows no output of a test that passed.
-  echo "REPORT: $title_seconds s of title music in real time: $underruns device underruns (whole run)," \
-    "${gaps% *} dropouts of exact silence taking ${gaps#* }% of the time; load average $(cut -d' ' -f1-3 /proc/loadavg)" |
+  echo "REPORT: $title_seconds s of title music in real time: $underruns device underruns (whole run);" \
+    "$(tell_dropouts "$dropouts"); load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs" |
     tee "$work/report.txt"
+  check_dropouts "$dropouts" "the title music"
+}
+
+# "COUNT SHARE PER_MINUTE LONGEST_MS" of capture_check dropouts, in words.
+tell_dropouts() {
+  local count share per_minute longest
+  read -r count share per_minute longest <<<"$1"
+  echo "$count dropouts of 0.3 ms or more ($per_minute a minute, $share% of the time, longest $longest ms)"
+}
+
+# The goal is none. A busy machine (the test command runs tests side by side)
+# may delay the sound server's client: a dropout a minute is allowed, and
+# one more a minute for each runnable task per CPU above one.
+allowed_dropouts_per_minute() {
+  awk -v load="$(cut -d' ' -f1 /proc/loadavg)" -v cpus="$(nproc)" \
+    'BEGIN { extra = load / cpus - 1; printf "%.1f", 1 + (extra > 0 ? extra : 0) }'
+}
+check_dropouts() {  # check_dropouts "COUNT SHARE PER_MINUTE LONGEST_MS" WHAT
+  local count share per_minute longest allowed
+  read -r count share per_minute longest <<<"$1"
+  allowed=$(allowed_dropouts_per_minute)
+  at_most "$per_minute" "$allowed" ||
+    fail "$2 drops out $per_minute times a minute ($share% of the time), at most $allowed allowed at this load"
 }

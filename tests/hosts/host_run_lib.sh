@@ -4,6 +4,7 @@
 # The caller sets: work (an empty working directory) and probe (x11_probe).
 
 xvfb_pid=""
+wm_pid=""
 app_pid=""
 app_rc=""
 main_window=""
@@ -54,8 +55,26 @@ start_xvfb() {
 }
 
 stop_xvfb() {
+  stop_window_manager
   stop_pid "$xvfb_pid"
   xvfb_pid=""
+}
+
+# A small window manager (openbox) on the Xvfb display, as a desktop has one:
+# it frames the windows, stacks a program's boxes above their windows and
+# gives the keyboard focus to new windows.
+start_window_manager() {
+  command -v openbox >/dev/null || fail "openbox is not installed"
+  mkdir -p "$work/wm"
+  HOME="$work/wm" XDG_CONFIG_HOME="$work/wm" openbox --sm-disable >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  wait_until 20 window_manager_up || fail "openbox did not start (see $work/wm.log)"
+  note "openbox on $DISPLAY (pid $wm_pid)"
+}
+window_manager_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+stop_window_manager() {
+  stop_pid "$wm_pid"
+  wm_pid=""
 }
 
 # start_app COMMAND...: runs in $work, output to $work/app.out.
@@ -82,7 +101,31 @@ stop_app() {
   app_pid=""
 }
 
-windows_named() { "$probe" list "$1" 2>/dev/null; }
+# Under a window manager the top-level windows are the frames it made, each
+# holding a program's window: the whole tree is searched then.
+windows_named() {
+  if [ -z "$wm_pid" ]; then
+    "$probe" list "$1" 2>/dev/null
+    return
+  fi
+  local id
+  xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\":" 'index($0, t) { print $1 }' |
+    while read -r id; do echo $((id)); done
+}
+windows_gone() { [ -z "$(windows_named "Velkor Engine")" ]; }
+# The processes whose working folder is $work: the program and whatever it started.
+processes_in_work() {
+  local link
+  for link in /proc/[0-9]*/cwd; do
+    [ "$(readlink "$link" 2>/dev/null)" = "$work" ] && echo "${link//[^0-9]/}"
+  done
+  return 0
+}
+nothing_left_running() { [ -z "$(processes_in_work)" ] && windows_gone; }
+expect_nothing_left() {
+  wait_until 10 nothing_left_running ||
+    fail "left running: processes $(echo $(processes_in_work)), windows $(echo $(windows_named "Velkor Engine"))"
+}
 window_count_is() { [ "$(windows_named "$1" | wc -l)" -ge "$2" ]; }
 # Stops waiting early when the program is gone.
 window_up_or_app_gone() { window_count_is "Velkor Engine" 1 || app_gone; }
@@ -293,6 +336,31 @@ run_fatal_session() {
   [ -n "$app_rc" ] || fail "the message box did not go away with a key"
   [ "$app_rc" -eq 1 ] || fail "exit code $app_rc after a fatal error, want 1"
   note "fatal path ended with exit code 1"
+}
+
+# The fatal path answered as a player does, by a key typed wherever the
+# keyboard focus is (no pointing at the box) or by closing the window under
+# the box: exit code 1 either way, and no process or window left behind.
+# run_fatal_answer_session WINDOW_SECONDS TEXT KEY Return|Escape|close
+run_fatal_answer_session() {
+  local slow=$1 text=$2 key=$3 answer=$4
+  wait_for_main_window "$slow"
+  expect_log "$slow" "demo: first frame presented"
+  point_at "$main_window"
+  xdotool key "$key"
+  expect_log "$slow" "$text"
+  wait_until 20 window_count_is "Velkor Engine" 2 || fail "no message box"
+  sleep 0.5
+  app_running || fail "the program ended before the message box was answered"
+  if [ "$answer" = close ]; then
+    "$probe" close "$main_window" || fail "could not ask the window to close"
+  else
+    xdotool key "$answer"
+  fi
+  wait_app_exit 10 || fail "the program did not end on $answer under the message box"
+  [ "$app_rc" -eq 1 ] || fail "exit code $app_rc on $answer under a fatal error's box, want 1"
+  expect_nothing_left
+  note "fatal error's box answered by $answer: exit code 1, nothing left running"
 }
 
 demo_fatal_text="Error in ReadFile. Can't open the file, file_name: data/missing_demo_file.bin"

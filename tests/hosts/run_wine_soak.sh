@@ -143,12 +143,12 @@ growth=$(awk -v a="$first_rss" -v b="$last_rss" -v t0="$first_at" -v t1="$last_a
 at_most "$growth" 5 || fail "RSS grew by $growth MB a minute after the first minute ($first_rss kB at ${first_at} s, $last_rss kB at ${last_at} s)"
 
 # Dropouts in the title music, which sounds all the time.
-read -r runs share longest <<<"$(measure zero_runs title_start title_end)"
-read -r play_runs play_share play_longest <<<"$(measure zero_runs intro_start intro_end)"
+read -r runs share per_minute longest <<<"$(measure dropouts title_start title_end)"
+read -r play_runs play_share play_per_minute play_longest <<<"$(measure dropouts intro_start intro_end)"
 echo "REPORT: wine soak $session_seconds s: RSS $((first_rss / 1024)) MB at ${first_at} s," \
   "$(( ${rss_at_5min:-$last_rss} / 1024 )) MB at 5 min, $((last_rss / 1024)) MB at ${last_at} s ($growth MB/min);" \
-  "dropouts (exact zeros >= 0.3 ms): title music $runs ($share % of $title_seconds s, longest $longest frames)," \
-  "intro $play_runs ($play_share %, longest $play_longest frames); device underruns $underruns (whole run);" \
+  "dropouts (exact zeros >= 0.3 ms): title music $runs ($share % of $title_seconds s, $per_minute a minute, longest $longest ms)," \
+  "intro $play_runs ($play_share %, longest $play_longest ms); device underruns $underruns (whole run);" \
   "load average $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$work/report.txt"
 at_most "$share" "$max_dropout_share" || fail "dropouts take $share % of the title music, more than $max_dropout_share %"
 echo "PASS: the Windows game under wine, a $session_seconds s session"

@@ -4,6 +4,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -26,6 +28,7 @@ SDL_Window* g_sdl_window = nullptr;
 std::atomic<int32_t> g_stored_window_width{0};
 std::atomic<int32_t> g_stored_window_height{0};
 std::atomic<bool> g_sdl_video_ready{false};
+std::atomic<bool> g_sdl_fatal_error_shown{false};
 std::atomic<bool> g_sdl_audio_ready{false};
 std::string g_sdl_audio_init_error;
 
@@ -54,6 +57,18 @@ constexpr const char* kCheckOpenGl =
 // A failure told in the player's terms: what failed, SDL's reason, what to check.
 [[noreturn]] void SdlFatal(const char* what, const char* check) {
   const std::string text = std::string(what) + " (SDL: " + SDL_GetError() + "). " + check;
+  FatalError(text.c_str());
+}
+
+// SDL falls back to its off-screen video driver when no display is named:
+// the game would then play with no window and no keys, and never end.
+void RequireVisibleDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0)) return;
+  const bool named = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+  const std::string text = std::string("Can't open the game window: there is no display to show it on (SDL's \"") +
+                           driver + "\" video driver draws nowhere" +
+                           (named ? "" : "; neither DISPLAY nor WAYLAND_DISPLAY is set") + "). " + kCheckDisplay;
   FatalError(text.c_str());
 }
 
@@ -126,6 +141,13 @@ int32_t MouseButtonKey(uint8_t button) {
   }
 }
 
+// Under a fatal error's box, Enter or Esc in the game window ends the game as
+// the box's OK does: without a window manager the keyboard focus stays with
+// the game window (or wherever the pointer is), never with the box.
+bool AnswersFatalError(SDL_Keycode code) {
+  return g_sdl_fatal_error_shown.load() && (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_ESCAPE);
+}
+
 void RunEventLoop() {
   SDL_Event event;
   while (SDL_WaitEvent(&event) != 0) {
@@ -133,8 +155,11 @@ void RunEventLoop() {
       case SDL_QUIT:
         return;
       case SDL_KEYDOWN:
+        if (AnswersFatalError(event.key.keysym.sym)) return;
+        OnKey(event.key, true);
+        break;
       case SDL_KEYUP:
-        OnKey(event.key, event.type == SDL_KEYDOWN);
+        OnKey(event.key, false);
         break;
       case SDL_TEXTINPUT:
         OnText(event.text.text);
@@ -181,6 +206,7 @@ int main(int argc, char** argv) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     SdlFatal("Can't open the game window: SDL's video did not start", kCheckDisplay);
   }
+  RequireVisibleDisplay();
   g_sdl_video_ready = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     g_sdl_audio_ready = true;
@@ -224,5 +250,6 @@ int main(int argc, char** argv) {
 
   StopSoundMixer();
   StopLogger();
-  HostExitProcess(0);
+  // The window closed while a fatal error's box is up: still a failure.
+  HostExitProcess(g_sdl_fatal_error_shown.load() ? 1 : 0);
 }

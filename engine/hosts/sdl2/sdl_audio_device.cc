@@ -1,6 +1,12 @@
 // The mixer's output on Linux: SDL's audio callback copies out of the ring
 // of buffers the mixer fills, and counts the times it found the next buffer
 // not ready. Failures are told in SDL's terms, with what to check.
+//
+// SDL 2.26's PulseAudio driver asks the server for a buffer of one callback's
+// size: at 256 frames the server kept about 1.5 ms queued and played silence
+// of its own whenever SDL's thread woke a few milliseconds late on a busy
+// machine, gaps this callback never sees. 1024 frames (23 ms) keep the
+// server's buffer deep enough; the mixer's ring still holds 50 ms more.
 #include <SDL.h>
 
 #include <chrono>
@@ -39,7 +45,7 @@ class SdlAudioDevice final : public AudioDevice {
     wanted.freq = format.frames_per_second;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = static_cast<Uint8>(format.channels);
-    wanted.samples = 256;
+    wanted.samples = kCallbackFrames;
     wanted.callback = &SdlAudioDevice::Callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};
@@ -69,7 +75,12 @@ class SdlAudioDevice final : public AudioDevice {
     return failure_text_.empty() ? AudioDevice::OpenFailureText(result) : failure_text_;
   }
 
+  const char* UnderrunCountScope() const override {
+    return " (counted where SDL asks for sound; a sound server's own gaps are not seen here)";
+  }
+
  private:
+  static constexpr Uint16 kCallbackFrames = 1024;
   static constexpr const char* kWhatToCheck =
       "Check that a sound card or a sound server (PulseAudio or PipeWire) is available to this user, "
       "or choose another driver with SDL_AUDIODRIVER (for example pulseaudio, pipewire or alsa).";

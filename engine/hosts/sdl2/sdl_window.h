@@ -17,6 +17,9 @@ extern std::atomic<int32_t> g_stored_window_width;
 extern std::atomic<int32_t> g_stored_window_height;
 // Whether SDL's video subsystem came up (the fatal path may show a box).
 extern std::atomic<bool> g_sdl_video_ready;
+// Set once a fatal error is being told: closing the window then ends the
+// process with the failure's exit code, not with 0.
+extern std::atomic<bool> g_sdl_fatal_error_shown;
 // Whether SDL's audio subsystem came up (the audio device may open), and
 // SDL's reason when it did not; both set before the mixer thread starts.
 extern std::atomic<bool> g_sdl_audio_ready;
