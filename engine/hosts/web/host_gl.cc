@@ -1,9 +1,10 @@
 // WebGL 2 behind the engine's GL table. The engine thread owns its context,
 // made on an OffscreenCanvas, so its GL calls run where they are made. A
 // thread that never returns to its event loop cannot have a canvas presented
-// by the browser, nor can it hand frames over as ImageBitmaps: chromium frees
-// an ImageBitmap taken from an OffscreenCanvas by a task on the thread that
-// took it, which never runs here, so every frame would stay in memory. Each
+// by the browser, nor can it hand frames over as ImageBitmaps: chromium gives
+// back the memory of one taken from an OffscreenCanvas and sent away only once
+// the thread that took it runs its event loop, so every frame stayed in memory
+// (web/test/bitmap_leak/ shows it). Each
 // swap therefore reads the frame's pixels into one of two buffers in the
 // shared memory, and the page copies them onto the visible canvas.
 #include <emscripten/emscripten.h>

@@ -35,9 +35,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // The frame drawn so far, read into `pixels` (width * height RGBA, bottom
-  // row first) and announced to the page. No ImageBitmap: chromium frees one
-  // taken from an OffscreenCanvas by a task on this thread, and this thread
-  // never returns to its event loop (see web/test/bitmap_leak/).
+  // row first) and announced to the page. No ImageBitmap: chromium gives back
+  // the memory of one taken from an OffscreenCanvas only once this thread runs
+  // its event loop, which it never does (see web/test/bitmap_leak/).
   velkor_web_present_frame__sig: 'iiii',
   velkor_web_present_frame: function(pixels, width, height) {
     if (width <= 0 || height <= 0) return 0;
