@@ -133,6 +133,31 @@ async function runDamagedPack(browser) {
   }
 }
 
+// A second key while the page's line speaks cuts it short: the game's sound
+// starts at once and the key reaches the game.
+async function runCutLine(browser, server) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${server.url}?test`);
+    const ready = await waitFor(page, async () => (await page.textContent('#status')).includes('Нажмите любую клавишу'), 120);
+    if (ready) await waitForScreen(page, 'title', 60);
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('Enter');
+    const intro = await waitForScreen(page, 'intro', 15);
+    const started = await waitFor(page, async () => {
+      const stats = await page.evaluate(() => velkorPage.soundStats());
+      return stats.worklet && stats.worklet.startedAt !== null ? stats : null;
+    }, 10);
+    const line = started && started.voicedLine;
+    const cut = line && started.worklet.startedAt < line.startedAt + 3;
+    check('a key while the page\'s line speaks cuts it short, the game\'s sound starts and the key goes to the game',
+      intro && cut, line ? `line from ${line.startedAt.toFixed(2)} s, game sound from ${started.worklet.startedAt.toFixed(2)} s, intro ${intro}` : 'no sound');
+  } finally {
+    await page.close();
+  }
+}
+
 async function run() {
   fs.rmSync(outDir, { recursive: true, force: true });
   fs.mkdirSync(outDir, { recursive: true });
@@ -290,6 +315,7 @@ async function run() {
     check('log.txt has no error line', !/Error/.test(log), log.split('\n').filter((line) => /Error/.test(line)).join(' | '));
     checkConsole();
     await page.close();
+    await runCutLine(browser, server);
     await runDamagedPack(browser);
   } finally {
     checkConsole();
