@@ -216,7 +216,7 @@ async function run() {
     const gameFrom = firstSound.worklet.startedAt;
     const titleStart = levels(await audioWindow(page, 0, Math.min(rate * 5, await audioFrame(page))));
     const clipped = fullScaleSamples(decodeAudio(await page.evaluate((to) => velkorPage.audioSlice(0, to), rate * 5)));
-    check('the page\'s voiced line ends before the game\'s sound starts, the title music from its beginning, nothing at full scale',
+    check('the page\'s voiced line ends before the game\'s sound starts, the title music is heard after it, nothing at full scale',
       line && gameFrom >= line.endedAt - 0.01 && line.peak < 0.99 && titleStart.mid > -40 && clipped === 0,
       line ? `line ${line.startedAt.toFixed(2)} to ${line.endedAt.toFixed(2)} s (peak ${line.peak.toFixed(2)}), game from ${gameFrom.toFixed(2)} s, ` +
         `first 5 s of the game at ${titleStart.mid.toFixed(1)} dB, ${clipped} samples at full scale` : 'no voiced line');
