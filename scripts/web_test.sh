@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build and its test in Debian's chromium (headless). Uses the
 # Linux build's data, building them if they are missing.
-# usage: web_test.sh [SECONDS]   (the browser test's own time budget, default 480)
+# usage: web_test.sh [SECONDS]   (the browser test's own time budget, default 480;
+#                                 the soak session after it has 600)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -18,4 +19,7 @@ fi
 # The DevTools client only (playwright-core): it drives /usr/bin/chromium and downloads no browser.
 (cd web && npm ci --no-audit --no-fund --loglevel=error)
 node --test web/test/server_test.mjs
+node --test web/test/sound_checks_test.mjs
 node web/test/browser_test.mjs --seconds "${1:-480}"
+# About six minutes of play: memory, dropouts, frames and CPU over a long session.
+node web/test/soak_test.mjs --seconds 600

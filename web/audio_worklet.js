@@ -11,6 +11,7 @@ class RingPlayer extends AudioWorkletProcessor {
     this.index = 0;
     this.offset = 0;
     this.playing = false; // from the first buffer on; before it silence is expected
+    this.startedAt = null; // the context's time of the first buffer played
     this.framesOut = 0;
     this.underruns = 0; // quanta that ran out of buffers while playing
     this.silentFrames = 0;
@@ -54,6 +55,7 @@ class RingPlayer extends AudioWorkletProcessor {
     if (ring) {
       if (this.playing) this.queuedFramesSum += this.queuedFrames();
       while (done < length && Atomics.load(ring.flags, this.index) !== 0) {
+        if (!this.playing) this.startedAt = currentTime + done / sampleRate;
         this.playing = true;
         const take = Math.min(length - done, ring.frames - this.offset);
         let at = (this.index * ring.frames + this.offset) * 2;
@@ -94,6 +96,7 @@ class RingPlayer extends AudioWorkletProcessor {
         framesOut: this.framesOut,
         underruns: this.underruns,
         silentFrames: this.silentFrames,
+        startedAt: this.startedAt,
         averageQueuedFrames: this.quanta > 0 ? this.queuedFramesSum / this.quanta : 0,
       },
     });

@@ -62,16 +62,16 @@ const velkorPage = (() => {
   window.addEventListener('resize', layOutCanvas);
   layOutCanvas();
 
-  // ---- Frames: the engine thread sends each one as an ImageBitmap ----
+  // ---- Frames: the engine thread's pixels, as an ImageData ----
   let canvasView = null;
   let framesShown = 0;
-  function showFrame(bitmap) {
-    if (!canvasView) canvasView = canvas.getContext('bitmaprenderer');
-    if (canvas.width !== bitmap.width || canvas.height !== bitmap.height) {
-      canvas.width = bitmap.width;
-      canvas.height = bitmap.height;
+  function showFrame(image) {
+    if (canvas.width !== image.width || canvas.height !== image.height) {
+      canvas.width = image.width;
+      canvas.height = image.height;
     }
-    canvasView.transferFromImageBitmap(bitmap);
+    if (!canvasView) canvasView = canvas.getContext('2d', { alpha: false });
+    canvasView.putImageData(image, 0, 0);
     framesShown++;
   }
 
@@ -143,11 +143,16 @@ const velkorPage = (() => {
     statsAt: 0,
     captured: [],
     voicedLine: fetch('sound_on.wav').then((r) => (r.ok ? r.arrayBuffer() : null)).catch(() => null),
-    voicedLineSeconds: 0,
+    voicedLineSource: null,
+    // While the page speaks its line the game's sound waits (the mixer on a
+    // full ring), so the two never talk at once and the title music starts
+    // from its beginning when the line ends.
+    holdingGame: true,
+    voicedLineTimes: null, // for the test: the line's start and end in the context's time
   };
 
   function connectRing() {
-    if (!sound.node || !sound.ring) return;
+    if (!sound.node || !sound.ring || sound.holdingGame) return;
     if (sound.ring.framesPerSecond !== sound.context.sampleRate) {
       console.error(`The mixer plays at ${sound.ring.framesPerSecond} Hz, the audio context at ${sound.context.sampleRate} Hz.`);
     }
@@ -163,16 +168,48 @@ const velkorPage = (() => {
     if (message.capture) sound.captured.push(message.capture);
   }
 
+  function releaseGameSound() {
+    if (!sound.holdingGame) return;
+    sound.holdingGame = false;
+    sound.voicedLineSource = null;
+    connectRing();
+  }
+
+  // The voiced line is spoken at half its recorded level: espeak-ng peaks at
+  // full scale, about as loud as the game's own voices at half.
+  const voicedLineGain = 0.5;
+
   async function playVoicedLine(context) {
     const bytes = sound.voicedLine && (await sound.voicedLine);
     if (!bytes) return;
     const buffer = await context.decodeAudioData(bytes);
+    const gain = new GainNode(context, { gain: voicedLineGain });
+    gain.connect(context.destination);
     const source = new AudioBufferSourceNode(context, { buffer });
-    source.connect(context.destination);
-    // Once said, the prompt to start would be stale: the game has its own.
-    source.onended = () => say(texts.soundIsOn);
-    source.start();
-    sound.voicedLineSeconds = buffer.duration;
+    source.connect(gain);
+    source.onended = () => {
+      // Once said, the prompt to start would be stale: the game has its own.
+      say(texts.soundIsOn);
+      if (sound.voicedLineTimes) sound.voicedLineTimes.endedAt = Math.min(context.currentTime, sound.voicedLineTimes.endedAt);
+      releaseGameSound();
+    };
+    let peak = 0;
+    for (let c = 0; c < buffer.numberOfChannels; c++) {
+      for (const value of buffer.getChannelData(c)) peak = Math.max(peak, Math.abs(value));
+    }
+    const startAt = context.currentTime;
+    source.start(startAt);
+    sound.voicedLineSource = source;
+    sound.voicedLineTimes = { startedAt: startAt, endedAt: startAt + buffer.duration, peak: peak * voicedLineGain };
+  }
+
+  // A key pressed while the line speaks cuts it short: the player who knows
+  // the way in need not wait, and the key goes on to the game.
+  function cutVoicedLine() {
+    if (!sound.voicedLineSource) return;
+    const source = sound.voicedLineSource;
+    sound.voicedLineSource = null;
+    source.stop();
   }
 
   // Called inside the key press that allows sound: the context is made and
@@ -197,9 +234,11 @@ const velkorPage = (() => {
       connectRing();
       say(texts.soundOn);
       await playVoicedLine(context);
+      if (!sound.voicedLineSource) releaseGameSound();
     } catch (error) {
       console.error(error);
       say(texts.noAudio + error.message);
+      releaseGameSound();
     }
   }
 
@@ -215,7 +254,10 @@ const velkorPage = (() => {
         if (!event.repeat) toggleFullscreen();
         return;
       }
-      if (sound.starting) return;
+      if (sound.starting) {
+        if (!event.repeat) cutVoicedLine();
+        return;
+      }
       event.stopImmediatePropagation();
       event.preventDefault();
       swallowedCode = event.code;
@@ -314,7 +356,7 @@ const velkorPage = (() => {
       state: sound.context ? sound.context.state : 'none',
       baseLatency: sound.context ? sound.context.baseLatency : null,
       outputLatency: sound.context ? sound.context.outputLatency : null,
-      voicedLineSeconds: sound.voicedLineSeconds,
+      voicedLine: sound.voicedLineTimes,
       worklet: stats,
     };
   }
@@ -330,10 +372,30 @@ const velkorPage = (() => {
       if (start >= end) continue;
       out.set(chunk.samples.subarray((start - chunk.frame) * 2, (end - chunk.frame) * 2), (start - from) * 2);
     }
-    const bytes = new Uint8Array(out.buffer);
+    return toBase64(out);
+  }
+
+  function toBase64(samples) {
+    const bytes = new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength);
     let binary = '';
     for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
     return btoa(binary);
+  }
+
+  // Everything the worklet played since the last call, handed over and
+  // forgotten here, so a long session keeps none of it: { frame, samples }
+  // with the first frame's number and interleaved 16-bit stereo as base64.
+  function drainAudio() {
+    const chunks = sound.captured;
+    sound.captured = [];
+    if (chunks.length === 0) return { frame: null, samples: '' };
+    const out = new Int16Array(chunks.reduce((sum, chunk) => sum + chunk.samples.length, 0));
+    let at = 0;
+    for (const chunk of chunks) {
+      out.set(chunk.samples, at);
+      at += chunk.samples.length;
+    }
+    return { frame: chunks[0].frame, samples: toBase64(out) };
   }
 
   // Shares of white, red and black pixels in a box given in the game's
@@ -373,6 +435,6 @@ const velkorPage = (() => {
   }
 
   return testing
-    ? { soundStats, audioSlice, canvasRegion, frameStats, logText, canvasPng: () => canvas.toDataURL('image/png') }
+    ? { soundStats, audioSlice, drainAudio, canvasRegion, frameStats, logText, canvasPng: () => canvas.toDataURL('image/png') }
     : { logText };
 })();

@@ -4,8 +4,10 @@
 // keyboard (title, intro, walk, turn, shoot, Esc, death screen, Enter), reads
 // the canvas on the title and death screens, takes the sound the worklet
 // played and checks the music, the intro voice, the footsteps and the change
-// between the ears while turning, and that the page logged no error. A copy
-// of the site with a damaged pack shows the engine's fatal path.
+// between the ears while turning, that the page's voiced line and the game
+// never speak at once, that the tab's memory stays put, and that the page
+// logged no error. A copy of the site with a damaged pack shows the engine's
+// fatal path. web/test/soak_test.mjs plays for minutes.
 //   node web/test/browser_test.mjs [--site FOLDER] [--out FOLDER] [--seconds N]
 // Ends with "N passed, N failed"; exit code 0 only when all passed.
 import fs from 'node:fs';
@@ -14,8 +16,9 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { startServer } from '../server.mjs';
-import { launchChromium, readScreen, screens } from './session.mjs';
-import { balance, countBursts, levels, splitStereo } from './sound_checks.mjs';
+import { chromiumProcesses } from './chromium_processes.mjs';
+import { decodeAudio, launchChromium, readScreen, screens, writeWav } from './session.mjs';
+import { balance, countBursts, fullScaleSamples, levels, splitStereo } from './sound_checks.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repository = path.resolve(here, '..', '..');
@@ -54,28 +57,6 @@ async function waitFor(page, probe, seconds, pollMs = 250) {
     await page.waitForTimeout(pollMs);
   } while (Date.now() < until);
   return value;
-}
-
-function decodeAudio(base64) {
-  const bytes = Buffer.from(base64, 'base64');
-  return new Int16Array(bytes.buffer, bytes.byteOffset, bytes.length >> 1);
-}
-
-function writeWav(file, interleaved) {
-  const data = Buffer.from(interleaved.buffer, interleaved.byteOffset, interleaved.byteLength);
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + data.length, 4);
-  header.write('WAVEfmt ', 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(2, 22);
-  header.writeUInt32LE(rate, 24);
-  header.writeUInt32LE(rate * 4, 28);
-  header.writeUInt16LE(4, 32);
-  header.writeUInt16LE(16, 34);
-  header.writeUInt32LE(data.length, 40);
-  fs.writeFileSync(file, Buffer.concat([header, data]));
 }
 
 // Whether the screen showed within `seconds`; `lastScreen` keeps the last
@@ -152,6 +133,31 @@ async function runDamagedPack(browser) {
   }
 }
 
+// A second key while the page's line speaks cuts it short: the game's sound
+// starts at once and the key reaches the game.
+async function runCutLine(browser, server) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(`${server.url}?test`);
+    const ready = await waitFor(page, async () => (await page.textContent('#status')).includes('Нажмите любую клавишу'), 120);
+    if (ready) await waitForScreen(page, 'title', 60);
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('Enter');
+    const intro = await waitForScreen(page, 'intro', 15);
+    const started = await waitFor(page, async () => {
+      const stats = await page.evaluate(() => velkorPage.soundStats());
+      return stats.worklet && stats.worklet.startedAt !== null ? stats : null;
+    }, 10);
+    const line = started && started.voicedLine;
+    const cut = line && started.worklet.startedAt < line.startedAt + 3;
+    check('a key while the page\'s line speaks cuts it short, the game\'s sound starts and the key goes to the game',
+      intro && cut, line ? `line from ${line.startedAt.toFixed(2)} s, game sound from ${started.worklet.startedAt.toFixed(2)} s, intro ${intro}` : 'no sound');
+  } finally {
+    await page.close();
+  }
+}
+
 async function run() {
   fs.rmSync(outDir, { recursive: true, force: true });
   fs.mkdirSync(outDir, { recursive: true });
@@ -205,12 +211,24 @@ async function run() {
     check('the first key turns the sound on', running, (await page.textContent('#status')).trim());
     const stillTitle = await waitForScreen(page, 'title', 2);
     check('the first key is not passed to the game (the title stays)', stillTitle);
+    const firstSound = await page.evaluate(() => velkorPage.soundStats());
+    const line = firstSound.voicedLine;
+    const gameFrom = firstSound.worklet.startedAt;
+    const titleStart = levels(await audioWindow(page, 0, Math.min(rate * 5, await audioFrame(page))));
+    const clipped = fullScaleSamples(decodeAudio(await page.evaluate((to) => velkorPage.audioSlice(0, to), rate * 5)));
+    check('the page\'s voiced line ends before the game\'s sound starts, the title music is heard after it, nothing at full scale',
+      line && gameFrom >= line.endedAt - 0.01 && line.peak < 0.99 && titleStart.mid > -40 && clipped === 0,
+      line ? `line ${line.startedAt.toFixed(2)} to ${line.endedAt.toFixed(2)} s (peak ${line.peak.toFixed(2)}), game from ${gameFrom.toFixed(2)} s, ` +
+        `first 5 s of the game at ${titleStart.mid.toFixed(1)} dB, ${clipped} samples at full scale` : 'no voiced line');
 
     const titleFrom = await audioFrame(page);
     await page.waitForTimeout(3000);
     const titleSound = levels(await audioWindow(page, titleFrom, await audioFrame(page)));
     check('music plays on the title screen (stereo, not silent)', titleSound.mid > -40 && titleSound.side > titleSound.mid - 25,
       `mid ${titleSound.mid.toFixed(1)} dB, side ${titleSound.side.toFixed(1)} dB`);
+
+    const titleMemory = chromiumProcesses(profile);
+    const titleMemoryAt = Date.now();
 
     // ---- Intro: the voice ----
     await page.keyboard.press('Enter');
@@ -273,6 +291,12 @@ async function run() {
     if (death) await savePng(page, 'death');
     await page.keyboard.press('Enter');
     check('Enter on the death screen goes back to the title', await waitForScreen(page, 'title', 30));
+    // A frame kept per frame shown (3.5 MB each) would add gigabytes here.
+    const endMemory = chromiumProcesses(profile);
+    const grownBy = (kind) => ((endMemory[kind]?.residentBytes || 0) - (titleMemory[kind]?.residentBytes || 0)) / 1048576;
+    check('the tab\'s memory (its renderer) grew less than 100 MB from the title with its sound to the end of the game',
+      grownBy('renderer') < 100,
+      `over ${((Date.now() - titleMemoryAt) / 1000).toFixed(0)} s: ` + Object.keys(endMemory).map((kind) => `${kind} ${grownBy(kind).toFixed(0)} MB`).join(', '));
 
     // ---- What the run leaves behind ----
     const stats = await page.evaluate(() => ({ sound: velkorPage.soundStats(), frames: velkorPage.frameStats() }));
@@ -284,13 +308,14 @@ async function run() {
         `(${played.silentFrames} frames of silence), ring held ${((played.averageQueuedFrames / rate) * 1000).toFixed(1)} ms ` +
         `on average, base latency ${stats.sound.baseLatency} s, output latency ${stats.sound.outputLatency} s`,
     );
-    writeWav(path.join(outDir, 'sound.wav'), decodeAudio(await page.evaluate((to) => velkorPage.audioSlice(0, to), played.framesOut)));
+    writeWav(path.join(outDir, 'sound.wav'), decodeAudio(await page.evaluate((to) => velkorPage.audioSlice(0, to), played.framesOut)), rate);
     const log = await page.evaluate(() => velkorPage.logText());
     fs.writeFileSync(path.join(outDir, 'log.txt'), log);
     check('log.txt reached the console', consoleLines.some((line) => line.includes('[log.txt] Starting the engine.')));
     check('log.txt has no error line', !/Error/.test(log), log.split('\n').filter((line) => /Error/.test(line)).join(' | '));
     checkConsole();
     await page.close();
+    await runCutLine(browser, server);
     await runDamagedPack(browser);
   } finally {
     checkConsole();

@@ -10,6 +10,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { startServer } from '../server.mjs';
+import { chromiumProcesses } from './chromium_processes.mjs';
 import { launchChromium, readScreen, screens } from './session.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -22,36 +23,10 @@ function option(name, fallback) {
 const runs = Number(option('--runs', '3'));
 const playSeconds = Number(option('--seconds', '60'));
 const siteDir = path.resolve(option('--site', path.join(here, '..', '..', 'build', 'web', 'site')));
-const ticksPerSecond = 100; // USER_HZ on Linux
 
-// CPU seconds used so far by the browser whose profile is `profile` and by
-// all its descendants (renderer, GPU and utility processes), by process kind.
+// CPU seconds used so far by chromium's processes, by kind.
 function browserCpu(profile) {
-  const parents = new Map();
-  const stats = new Map();
-  let root = null;
-  for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      const pid = Number(entry);
-      parents.set(pid, Number(fields[1]));
-      stats.set(pid, { cpu: (Number(fields[11]) + Number(fields[12])) / ticksPerSecond, cmd: fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8') });
-      if (root === null && stats.get(pid).cmd.includes(`--user-data-dir=${profile}`) && !stats.get(pid).cmd.includes('--type=')) root = pid;
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  const kinds = {};
-  for (const [pid, stat] of stats) {
-    let ancestor = pid;
-    while (ancestor && ancestor !== root) ancestor = parents.get(ancestor);
-    if (ancestor !== root) continue;
-    const kind = (stat.cmd.match(/--type=([a-z-]+)/) || [null, 'browser'])[1];
-    kinds[kind] = (kinds[kind] || 0) + stat.cpu;
-  }
-  return kinds;
+  return Object.fromEntries(Object.entries(chromiumProcesses(profile)).map(([kind, p]) => [kind, p.cpuSeconds]));
 }
 
 function median(values) {

@@ -86,3 +86,49 @@ export function countBursts(stereo, rate, riseDb = 10) {
   }
   return { bursts, floor };
 }
+
+// Samples at full scale (either sign) in interleaved 16-bit audio: clipped.
+export function fullScaleSamples(interleaved) {
+  let count = 0;
+  for (const value of interleaved) if (value === 32767 || value === -32768) count++;
+  return count;
+}
+
+// Dropouts as a listener hears them in interleaved 16-bit stereo: runs of
+// exact zeros in both ears of at least `minFrames` (13 frames, 0.3 ms at
+// 44.1 kHz) and at most `maxFrames`, with sound on both sides (the 10 ms
+// before and after louder than `floorDb`). Digital silence between sounds
+// has quiet sides; longer runs are counted apart as silences.
+export function countDropouts(interleaved, rate, { minFrames = 13, maxSeconds = 0.1, floorDb = -50 } = {}) {
+  const frames = interleaved.length >> 1;
+  const side = Math.round(rate * 0.01);
+  const maxFrames = Math.round(rate * maxSeconds);
+  const loud = (from, to) => {
+    let sum = 0;
+    for (let i = from * 2; i < to * 2; i++) sum += (interleaved[i] / 32768) ** 2;
+    return toDb(sum / Math.max(1, (to - from) * 2)) > floorDb;
+  };
+  const result = { runs: 0, frames: 0, longestFrames: 0, silences: 0 };
+  let start = -1;
+  for (let f = 0; f <= frames; f++) {
+    const zero = f < frames && interleaved[2 * f] === 0 && interleaved[2 * f + 1] === 0;
+    if (zero) {
+      if (start < 0) start = f;
+      continue;
+    }
+    if (start < 0) continue;
+    const length = f - start;
+    const inside = start >= side && f + side <= frames;
+    if (length >= minFrames && inside && loud(start - side, start) && loud(f, f + side)) {
+      if (length <= maxFrames) {
+        result.runs++;
+        result.frames += length;
+        result.longestFrames = Math.max(result.longestFrames, length);
+      } else {
+        result.silences++;
+      }
+    }
+    start = -1;
+  }
+  return result;
+}

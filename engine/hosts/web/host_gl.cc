@@ -1,14 +1,20 @@
 // WebGL 2 behind the engine's GL table. The engine thread owns its context,
 // made on an OffscreenCanvas, so its GL calls run where they are made. A
 // thread that never returns to its event loop cannot have a canvas presented
-// by the browser, so each swap hands the frame to the page as an ImageBitmap,
-// and the page shows it on the visible canvas.
+// by the browser, nor can it hand frames over as ImageBitmaps: chromium gives
+// back the memory of one taken from an OffscreenCanvas and sent away only once
+// the thread that took it runs its event loop, so every frame stayed in memory
+// (web/test/bitmap_leak/ shows it). Each
+// swap therefore reads the frame's pixels into one of two buffers in the
+// shared memory, and the page copies them onto the visible canvas.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5_webgl.h>
 
 #include <pthread.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/fatal.h"
 #include "engine/host.h"
@@ -20,7 +26,7 @@ extern "C" {
 // From velkor_web_library.js.
 int velkor_web_create_gl_context(int32_t width, int32_t height);
 void velkor_web_resize_gl_canvas(int32_t width, int32_t height);
-int velkor_web_present_frame();
+int velkor_web_present_frame(uint8_t* pixels, int32_t width, int32_t height);
 void velkor_web_receive_frames(pthread_t thread, const int32_t* shown_counter);
 }
 
@@ -39,6 +45,10 @@ namespace {
 int32_t g_frames_sent = 0;
 std::atomic<int32_t> g_frames_shown{0};
 constexpr int32_t kMaxFramesInFlight = 2;
+// One buffer per frame in flight (RGBA, bottom row first, as GL reads them):
+// frame n goes into buffer n % 2, which the page has finished with because
+// frame n - 2 was shown.
+std::vector<uint8_t> g_frame_pixels[kMaxFramesInFlight];
 
 }  // namespace
 
@@ -65,7 +75,11 @@ void HostSetVSync() {}
 bool HostSwapBuffers() {
   CountPresentedFrame();
   if (g_frames_sent - g_frames_shown.load(std::memory_order_acquire) >= kMaxFramesInFlight) return true;
-  if (velkor_web_present_frame() == 0) {
+  const int32_t width = g_web_stored_width.load(std::memory_order_relaxed);
+  const int32_t height = g_web_stored_height.load(std::memory_order_relaxed);
+  std::vector<uint8_t>& pixels = g_frame_pixels[g_frames_sent % kMaxFramesInFlight];
+  pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  if (velkor_web_present_frame(pixels.data(), width, height) == 0) {
     SetWebLastError("The frame could not be sent to the page.");
     return false;
   }

@@ -34,33 +34,45 @@ mergeInto(LibraryManager.library, {
     GLctx.canvas.height = height;
   },
 
-  // The frame drawn so far, sent to the page as an ImageBitmap. A thread that
-  // never returns to its event loop cannot have its canvas presented by the
-  // browser; this needs no event loop on the sending side.
-  velkor_web_present_frame__sig: 'i',
-  velkor_web_present_frame: function() {
-    var bitmap = GLctx.canvas.transferToImageBitmap();
-    postMessage({'velkorFrame': bitmap}, [bitmap]);
+  // The frame drawn so far, read into `pixels` (width * height RGBA, bottom
+  // row first) and announced to the page. No ImageBitmap: chromium gives back
+  // the memory of one taken from an OffscreenCanvas only once this thread runs
+  // its event loop, which it never does (see web/test/bitmap_leak/).
+  velkor_web_present_frame__sig: 'iiii',
+  velkor_web_present_frame: function(pixels, width, height) {
+    if (width <= 0 || height <= 0) return 0;
+    GLctx.readPixels(0, 0, width, height, GLctx.RGBA, GLctx.UNSIGNED_BYTE, HEAPU8, pixels);
+    postMessage({'velkorFrame': {'pixels': pixels, 'width': width, 'height': height}});
     return 1;
   },
 
-  // Main thread: frames from `thread` go to the page, which counts each shown
-  // one in the 32-bit word at `shownCounter`.
+  // Main thread: frames from `thread` go to the page as an ImageData (top row
+  // first, one kept per size and reused), which the page draws at once; each
+  // is counted as shown in the 32-bit word at `shownCounter`, which frees its
+  // buffer for the engine thread.
   velkor_web_receive_frames__deps: ['$PThread'],
   velkor_web_receive_frames__proxy: 'sync',
   velkor_web_receive_frames__sig: 'vii',
   velkor_web_receive_frames: function(thread, shownCounter) {
     var worker = PThread.pthreads[thread].worker;
     var pthreadMessages = worker.onmessage;
+    var image = null;
     worker.onmessage = function(event) {
       var frame = event.data && event.data['velkorFrame'];
       if (!frame) {
         pthreadMessages(event);
         return;
       }
-      if (Module['velkorShowFrame']) Module['velkorShowFrame'](frame);
-      else frame.close();
+      var width = frame['width'];
+      var height = frame['height'];
+      if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
+      var rowBytes = width * 4;
+      for (var row = 0; row < height; ++row) {
+        var from = frame['pixels'] + (height - 1 - row) * rowBytes;
+        image.data.set(HEAPU8.subarray(from, from + rowBytes), row * rowBytes);
+      }
       Atomics.add(HEAP32, shownCounter >> 2, 1);
+      if (Module['velkorShowFrame']) Module['velkorShowFrame'](image);
     };
   },
 
