@@ -96,15 +96,16 @@ async function hold(page, key, seconds) {
 }
 
 // A copy of the site whose asset pack is damaged: the engine's fatal path.
+// Copies, not links: the server sends nothing whose real path leaves its root.
 function damagedSite() {
   const site = fs.mkdtempSync(path.join(os.tmpdir(), 'nevrin3d-damaged-'));
   for (const name of fs.readdirSync(siteDir)) {
-    if (name !== 'data') fs.symlinkSync(path.join(siteDir, name), path.join(site, name));
+    if (name !== 'data') fs.cpSync(path.join(siteDir, name), path.join(site, name), { recursive: true });
   }
   fs.mkdirSync(path.join(site, 'data'));
   const manifest = JSON.parse(fs.readFileSync(path.join(siteDir, 'data', 'files.json'), 'utf8'));
   for (const file of manifest.files) {
-    if (file.name !== 'data/ruvar.bor') fs.symlinkSync(path.join(siteDir, file.name), path.join(site, file.name));
+    if (file.name !== 'data/ruvar.bor') fs.cpSync(path.join(siteDir, file.name), path.join(site, file.name));
   }
   const damaged = Buffer.alloc(100, 0xff);
   fs.writeFileSync(path.join(site, 'data', 'ruvar.bor'), damaged);
