@@ -217,6 +217,17 @@ void Sound::Load(const char* file_name, bool decode_ogg, std::span<const uint8_t
 }
 
 void Sound::LoadFrom(const char* file_name, bool decode_ogg, const std::span<const uint8_t>* data) {
+  try {
+    LoadFromUnguarded(file_name, decode_ogg, data);
+  } catch (const std::bad_alloc&) {
+    // What was being loaded is all the game can be told; the partial
+    // allocations are gone once the exception has left the loaders.
+    Clear();
+    FatalError("Error in Sound::Load, not enough memory to load the file: ", file_name);
+  }
+}
+
+void Sound::LoadFromUnguarded(const char* file_name, bool decode_ogg, const std::span<const uint8_t>* data) {
   Clear();
   if (!file_name) FatalError("Error in Sound::Load, file_name is nullptr.");
   file_name_ = file_name;
@@ -269,9 +280,7 @@ void Sound::LoadFrom(const char* file_name, bool decode_ogg, const std::span<con
       instance->data_.resize(size_t(frames) * 4);
     } catch (const std::bad_alloc&) {
       stb_vorbis_close(decoder);
-      *LogStream() << "Error loading file \"" << file_name_ << "\", not enough memory to decode its " << frames
-                   << " frames";
-      return;
+      throw;
     }
     // One decode call per at most 2^28 frames keeps the sample count in an int;
     // frames the decoder does not deliver stay zero.
