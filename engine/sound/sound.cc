@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/sound/vorbis_header_check.h"
 #include "engine/sound/vorbis_open_failure.h"
+#include "engine/sound/vorbis_setup_check.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #define STB_VORBIS_NO_STDIO
@@ -42,6 +43,10 @@ stb_vorbis* OpenVorbis(std::span<const uint8_t> bytes, int* error) {
   if (bytes.empty() || bytes.size() > size_t(INT_MAX)) return nullptr;
   if (!VorbisCommentHeaderFits(bytes.data(), bytes.size())) {
     *error = VORBIS_invalid_setup;
+    return nullptr;
+  }
+  if (const int rejection = VorbisSetupRejection(bytes.data(), bytes.size())) {
+    *error = rejection;
     return nullptr;
   }
   return stb_vorbis_open_memory(bytes.data(), int(bytes.size()), error, nullptr);
