@@ -167,13 +167,26 @@ int Ilog(int32_t n) {
   return 30 + kLog2Of4[n >> 30];
 }
 
+// The decoder casts doubles beyond an int's range to int, which C leaves
+// undefined: x86 (and WebAssembly's lowering of it) gives INT_MIN, ARM
+// saturates. The same value, without the undefined cast.
+int DecoderInt(double value) {
+  if (value >= -2147483648.0 && value < 2147483648.0) return int(value);
+#if defined(__aarch64__) || defined(__arm__) || defined(_M_ARM64)
+  if (value != value) return 0;
+  return value > 0 ? INT_MAX : INT_MIN;
+#else
+  return INT_MIN;
+#endif
+}
+
 // The decoder's float arithmetic, C's double functions on float arguments.
 int Lookup1Values(int entries, int dim) {
   const float log_entries = float(::log(double(float(entries))));
-  int r = int(::floor(::exp(double(log_entries / float(dim)))));
-  if (int(::floor(::pow(double(float(r) + 1), double(dim)))) <= entries) ++r;
+  int r = DecoderInt(::floor(::exp(double(log_entries / float(dim)))));
+  if (DecoderInt(::floor(::pow(double(float(r) + 1), double(dim)))) <= entries) ++r;
   if (::pow(double(float(r) + 1), double(dim)) <= entries) return -1;
-  if (int(::floor(::pow(double(float(r)), double(dim)))) > entries) return -1;
+  if (DecoderInt(::floor(::pow(double(float(r)), double(dim)))) > entries) return -1;
   return r;
 }
 
