@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "engine/core/fatal.h"
 #include "engine/core/file_io.h"
@@ -23,8 +25,9 @@ constexpr uint32_t kLargestTableCodepoint = 0x10FFFF;
 // What a font may ask of memory. The game's font is one 1024 x 512 page;
 // these leave it room eightfold and more while keeping any font file, however
 // small, from asking for gigabytes: pages of 16 MB at most, 128 MB in all,
-// and glyphs (each a copy of its rectangle) holding no more pixels in all
-// than the pages, which BMFont fills with characters that do not overlap.
+// and glyphs (each a copy of its rectangle; characters drawn with the same
+// rectangle share one) holding no more pixels in all than the pages, which
+// BMFont fills with characters that do not overlap.
 constexpr size_t kMaxPages = 8;
 constexpr int32_t kMaxPageSide = 2048;
 
@@ -82,6 +85,9 @@ void LogMissingPage(const std::string& page_path, size_t characters, size_t all_
                << (problem.empty() ? "" : ": " + problem) << ", so " << characters << " of the font's "
                << all_characters << " characters will be blank, file_name: " << file_name;
 }
+
+// A glyph's rectangle on its page, after clamping.
+using RectangleKey = std::tuple<size_t, int32_t, int32_t, int32_t, int32_t>;
 
 int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -147,6 +153,7 @@ void BitmapFont::Load(const char* file_name) {
   const size_t records = size / kCharRecordSize;
   std::vector<size_t> characters_on_page(pages.size(), 0);
   uint64_t glyph_pixels = 0;
+  std::map<RectangleKey, Sprite> copies;
   for (size_t i = 0; i < records; ++i) {
     const uint8_t* record = &file[pos + i * kCharRecordSize];
     const uint32_t id = ReadU32(record);
@@ -164,17 +171,26 @@ void BitmapFont::Load(const char* file_name) {
     // BMFont counts rows from the top of the page, sprites from the bottom.
     Sprite rectangle;
     rectangle.Reference(page, x, page.Height() - y - height, width, height);
-    // Checked before the copy is made: a record may claim a whole page.
-    glyph_pixels += uint64_t(rectangle.Width()) * uint64_t(rectangle.Height());
-    if (glyph_pixels > page_pixels) {
-      FontError("Chars block's glyphs hold more pixels than its pages: " + std::to_string(glyph_pixels) + " > " +
-                    std::to_string(page_pixels) + " by character " + std::to_string(i + 1) + " of " +
-                    std::to_string(records),
-                file_name);
-    }
+    // The copy of a rectangle is the same pixels whichever character uses
+    // it, and nothing draws into a glyph: characters share it.
+    const RectangleKey key{page_index, rectangle.offset_x_, rectangle.offset_y_, rectangle.Width(),
+                           rectangle.Height()};
     Glyph glyph{id, xadvance, {}};
-    glyph.sprite.Clone(rectangle);
-    glyph.sprite.ComputeRowSpans();
+    if (const auto copy = copies.find(key); copy != copies.end()) {
+      glyph.sprite = copy->second;
+    } else {
+      // Checked before the copy is made: a record may claim a whole page.
+      glyph_pixels += uint64_t(rectangle.Width()) * uint64_t(rectangle.Height());
+      if (glyph_pixels > page_pixels) {
+        FontError("Chars block's glyphs hold more pixels than its pages: " + std::to_string(glyph_pixels) + " > " +
+                      std::to_string(page_pixels) + " by character " + std::to_string(i + 1) + " of " +
+                      std::to_string(records),
+                  file_name);
+      }
+      glyph.sprite.Clone(rectangle);
+      glyph.sprite.ComputeRowSpans();
+      copies.emplace(key, glyph.sprite);
+    }
     glyph.sprite.SetPivot(-xoffset, yoffset - base_ + height);
     glyphs_.push_back(std::move(glyph));
   }

@@ -338,8 +338,8 @@ std::vector<FatalCase> FatalCases() {
        sig + info + common + pages +
            Block(4, CharsContents({{'A', 0, 0, 16, 16, 0, 0, 1, 0},
                                    {'B', 0, 0, 16, 16, 0, 0, 1, 1},
-                                   {'C', 0, 0, 65535, 65535, 0, 0, 1, 0}})),
-       "Chars block's glyphs hold more pixels than its pages: 768 > 512 by character 3 of 3"},
+                                   {'C', 1, 0, 65535, 65535, 0, 0, 1, 0}})),
+       "Chars block's glyphs hold more pixels than its pages: 752 > 512 by character 3 of 3"},
       {"missing file", "", "Error in ReadFile. Can't open the file, file_name: .*nothing.fnt"},
   };
   // Files that end inside each block.
@@ -359,6 +359,24 @@ std::vector<FatalCase> FatalCases() {
     cases.push_back({block, whole.substr(0, length), std::string(block) + " block is truncated"});
   }
   return cases;
+}
+
+// 2,000 records claiming 65535 x 65535 at the same place are all cut to the
+// whole page: one copy of it serves them all, each with its own pivot.
+TEST(BitmapFontTest, CharactersWithTheSameRectangleShareItsCopy) {
+  std::vector<CharRecord> chars;
+  for (uint32_t i = 0; i < 2000; ++i) chars.push_back({0x400 + i, 0, 0, 65535, 65535, int32_t(i % 7), 0, 10, 0});
+  FontFiles files("BMF\x03"s + Block(1, InfoContents(0)) + Block(2, CommonContents(20, 16, 2)) +
+                  Block(3, "p0.tga\0p1.tga\0"s) + Block(4, CharsContents(chars)));
+  BitmapFont font;
+  font.Load(files.FontPath().c_str());
+  ASSERT_EQ(font.glyphs_.size(), 2000u);
+  const Glyph& first = font.glyphs_.front();
+  EXPECT_EQ(first.sprite.Width(), 16);
+  EXPECT_EQ(first.sprite.Height(), 16);
+  for (const Glyph& glyph : font.glyphs_) ASSERT_EQ(glyph.sprite.storage_, first.sprite.storage_);
+  EXPECT_EQ(font.glyphs_[3].sprite.PivotX(), -3);
+  EXPECT_EQ(font.glyphs_[4].sprite.PivotX(), -4);
 }
 
 TEST(BitmapFontDeathTest, APageLargerThanAFontNeedsIsFatal) {
