@@ -201,30 +201,32 @@ bool DecoderAllocates(uint64_t size, bool setup) {
 }
 
 // Codeword assignment as the decoder makes it: each length takes the lowest
-// free leaf at its depth or above; none left fails the codebook.
+// free leaf at its depth or above; none left fails the codebook. Only which
+// depths have a free node matters for that (at most one each): read as the
+// binary digits of a count of free leaves at a depth, adding codes of that
+// length counts it down, so many of one length cost no more than one.
 class CodewordTree {
  public:
-  void Add(int length) {
-    if (failed_) return;
+  void Add(int length, int count = 1) {
+    if (failed_ || count <= 0) return;
     if (!started_) {
-      started_ = true;
-      for (int i = 1; i <= length; ++i) available_[size_t(i)] = uint32_t{1} << (32 - i);
-      return;
+      started_ = true;  // the first code takes the leftmost leaf
+      for (int i = 1; i <= length; ++i) free_[size_t(i)] = true;
+      --count;
     }
-    int z = length;
-    while (z > 0 && !available_[size_t(z)]) --z;
-    if (z == 0) {
+    uint64_t leaves = 0;  // free leaves at depth `length`
+    for (int z = 1; z <= length; ++z) leaves |= uint64_t{free_[size_t(z)]} << (length - z);
+    if (uint64_t(count) > leaves) {
       failed_ = true;
       return;
     }
-    const uint32_t leaf = available_[size_t(z)];
-    available_[size_t(z)] = 0;
-    for (int y = length; y > z; --y) available_[size_t(y)] = leaf + (uint32_t{1} << (32 - y));
+    leaves -= uint64_t(count);
+    for (int z = 1; z <= length; ++z) free_[size_t(z)] = (leaves >> (length - z)) & 1;
   }
   bool Failed() const { return failed_; }
 
  private:
-  std::array<uint32_t, 33> available_{};
+  std::array<bool, 33> free_{};
   bool started_ = false;
   bool failed_ = false;
 };
@@ -312,7 +314,7 @@ int VorbisSetupRejection(const uint8_t* bytes, size_t size) {
         const int n = int(stream.GetBits(Ilog(limit)));
         if (current_length >= 32) return VORBIS_invalid_setup;
         if (current_entry + n > entries) return VORBIS_invalid_setup;
-        for (int i = 0; i < n && !tree.Failed(); ++i) tree.Add(current_length);
+        tree.Add(current_length, n);
         if (current_length > kFastHuffmanLength) long_lengths += n;
         current_entry += n;
         ++current_length;
@@ -321,11 +323,11 @@ int VorbisSetupRejection(const uint8_t* bytes, size_t size) {
       for (int j = 0; j < entries; ++j) {
         if (stream.BitsEnded()) {
           // Zeros from here on: a sparse book's remaining entries are absent,
-          // a full book's have length 1, of which a tree holds two at most.
+          // a full book's have length 1.
           if (!sparse) {
             const int rest = entries - j;
             total += rest;
-            for (int i = 0; i < rest && !tree.Failed(); ++i) tree.Add(1);
+            tree.Add(1, rest);
           }
           break;
         }
