@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/stress.h"
 #include "engine/draw/tga.h"
 #include "graphics_fixtures.h"
 
@@ -266,6 +267,9 @@ TEST(SpriteTest, RowSpansAtEveryPositionAroundTheBlockEdges) {
 // The largest image the loader takes, blank: all pixels 0, no spans, and a
 // clone as blank; storage that starts zeroed needs no pass to make it so.
 TEST(SpriteTest, LargestBlankImageLoadsBlankAndClonesBlank) {
+#ifdef VELKOR_TEST_SANITIZED
+  GTEST_SKIP() << "1 GiB read twice through the sanitizers' shadow memory (gigabytes more under TSan)";
+#endif
   Sprite sprite;
   sprite.Load(reinterpret_cast<const uint8_t*>(TgaFile({.image_type = 0, .width = 16384, .height = 16383}, "").data()),
               18, "big.tga");
