@@ -52,6 +52,17 @@ stb_vorbis* OpenVorbis(std::span<const uint8_t> bytes, int* error) {
   return stb_vorbis_open_memory(bytes.data(), int(bytes.size()), error, nullptr);
 }
 
+// A decoder for streaming: one that seeks, which a page that ends no packet
+// can make loop for ever (HasPageEndingNoPacket); such a file is refused as
+// one the decoder cannot seek in.
+stb_vorbis* OpenVorbisForStreaming(std::span<const uint8_t> bytes, int* error) {
+  if (HasPageEndingNoPacket(bytes.data(), bytes.size())) {
+    *error = VORBIS_seek_failed;
+    return nullptr;
+  }
+  return OpenVorbis(bytes, error);
+}
+
 // The fatal text for a streamed file whose decoder does not open: what the
 // decoder found in plain words, with the file's name and size.
 std::string StreamOpenFailureText(const std::string& file_name, const std::vector<uint8_t>& bytes, int error) {
@@ -318,7 +329,7 @@ int32_t Sound::StreamOut(int32_t offset, int32_t size, int16_t* out, int32_t cap
   if (instance.format_ == kSoundDataVorbis) {
     if (!decoder_) {
       int error = 0;
-      decoder_ = OpenVorbis(instance.data_, &error);
+      decoder_ = OpenVorbisForStreaming(instance.data_, &error);
       if (!decoder_) FatalError(StreamOpenFailureText(file_name_, instance.data_, error).c_str());
       decoder_frame_ = 0;
     }
@@ -348,7 +359,7 @@ std::string VorbisOpenProblem(std::span<const uint8_t> bytes) {
 std::string Sound::StreamOpenFailure() const {
   if (!instance_ || instance_->format_ != kSoundDataVorbis) return {};
   int error = 0;
-  stb_vorbis* decoder = OpenVorbis(instance_->data_, &error);
+  stb_vorbis* decoder = OpenVorbisForStreaming(instance_->data_, &error);
   if (!decoder) return StreamOpenFailureText(file_name_, instance_->data_, error);
   stb_vorbis_close(decoder);
   return {};
