@@ -21,13 +21,6 @@ constexpr int kMaxStreamCalls = 4000;
 // answer, which the C library gives and the sanitizer must give too.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
-// The decoder does not free a sparse codebook's length table when it then
-// rejects the setup header (a library fault, up to megabytes per damaged
-// file): only leaks from its header parsing are let pass. They still add up
-// in one process, so a long campaign runs in slices (-fork=1).
-extern "C" const char* __lsan_default_suppressions() { return "leak:start_decoder\n"; }
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -36,6 +37,24 @@ void LoadSprite(velkor::Sprite& sprite, const char* name) {
 }
 
 }  // namespace
+
+void LoadLevelImage(velkor::Sprite& image) {
+  const std::span<const uint8_t> bytes = GetAssetData(kLevelImageName);
+  // The TGA header's width and height, read before anything is decoded: an
+  // 18-byte file may claim a 1 GiB image.
+  if (bytes.size() >= 18) {
+    const int32_t width = bytes[12] | bytes[13] << 8;
+    const int32_t height = bytes[14] | bytes[15] << 8;
+    if (width > kMaxLevelWidth || height > kMaxLevelHeight) {
+      const std::string message = "Error in InitGame. The level image is " + std::to_string(width) + " x " +
+                                  std::to_string(height) + ", it may be at most " + std::to_string(kMaxLevelWidth) +
+                                  " x " + std::to_string(kMaxLevelHeight) +
+                                  " for the plan on the end screens to show the start and both targets, file_name: ";
+      velkor::FatalError(message.c_str(), kLevelImageName);
+    }
+  }
+  image.Load(bytes.data(), bytes.size(), kLevelImageName);
+}
 
 const BankSpec kSoundBanks[kSoundBankCount] = {
     {&GameAssets::concrete_, "data/concrete_walk_%d.wav", 25},
@@ -71,7 +90,7 @@ void LoadRecordingsAndLevel(Game& game) {
   assets.push_.resize(2);
   LoadSound(assets.push_[0], "data/push_1.wav", false);
   LoadSound(assets.push_[1], "data/push_2.wav", false);
-  LoadSprite(assets.level_image_, "data/level.tga");
+  LoadLevelImage(assets.level_image_);
   PrepareLevel(game);
   game.plan_.Clone(assets.level_image_);
 }
@@ -109,7 +128,7 @@ void PrepareLevel(Game& game) {
                                 std::to_string(image.Height()) + ", it must be at least " +
                                 std::to_string(kMinLevelWidth) + " x " + std::to_string(kMinLevelHeight) +
                                 " to hold the start and both targets, file_name: ";
-    velkor::FatalError(message.c_str(), "data/level.tga");
+    velkor::FatalError(message.c_str(), kLevelImageName);
   }
   game.level_ = BuildLevel(image);
   game.target_a_ = TargetACell(game.level_);
@@ -130,21 +149,35 @@ void BuildTargetFields(Game& game) {
 }
 
 void InitGame(Game& game) {
-  GameAssets& assets = game.assets_;
-  ReadAssetPack(kAssetPackFileName);
-  LoadSound(assets.music_, "data/music.ogg", false);
-  assets.music_.Play(1.0f);
-  velkor::SystemFont().Load(kFontFileName);
-  LoadSprite(assets.headphones_, "data/headphones.tga");
-  DrawLoadingScreen(game);
-  velkor::ShowFrame();
-  LoadRecordingsAndLevel(game);
-  LoadSoundBanks(game);
-  // The fields only read the level, and the game reads them only once play
-  // needs guidance or a spawn: they build from here on, while the title
-  // screen shows, leaving both cores to the banks before.
-  StartTargetFields(game);
-  LoadScreenLines(assets.screen_lines_);
+  // The loaders of sounds and images end the program themselves when memory
+  // runs out; this names the step for everything else that allocates.
+  const char* step = kAssetPackFileName;
+  try {
+    GameAssets& assets = game.assets_;
+    ReadAssetPack(kAssetPackFileName);
+    step = "data/music.ogg";
+    LoadSound(assets.music_, "data/music.ogg", false);
+    assets.music_.Play(1.0f);
+    step = kFontFileName;
+    velkor::SystemFont().Load(kFontFileName);
+    step = "data/headphones.tga";
+    LoadSprite(assets.headphones_, "data/headphones.tga");
+    DrawLoadingScreen(game);
+    velkor::ShowFrame();
+    step = "the recordings and the level";
+    LoadRecordingsAndLevel(game);
+    step = "the sound banks";
+    LoadSoundBanks(game);
+    // The fields only read the level, and the game reads them only once play
+    // needs guidance or a spawn: they build from here on, while the title
+    // screen shows, leaving both cores to the banks before.
+    step = "the navigation fields";
+    StartTargetFields(game);
+    step = "the screen lines";
+    LoadScreenLines(assets.screen_lines_);
+  } catch (const std::bad_alloc&) {
+    velkor::FatalError("Error in InitGame, not enough memory to load ", step);
+  }
 }
 
 }  // namespace nevrin

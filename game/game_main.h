@@ -9,6 +9,7 @@
 namespace nevrin {
 
 inline constexpr const char* kFontFileName = "data/velkor_one_bmf.fnt";
+inline constexpr const char* kLevelImageName = "data/level.tga";
 
 // Loads every asset in order, showing the loading screen once.
 void InitGame(Game& game);
@@ -31,6 +32,9 @@ void LoadRecordingsAndLevel(Game& game);
 // The fourteen banks, on this thread and a helper; the log gets their lines
 // in bank order, as from one thread.
 void LoadSoundBanks(Game& game);
+// The level image from the pack; an image larger than the game takes (its
+// header's size) ends the program before it is decoded.
+void LoadLevelImage(velkor::Sprite& image);
 // Checks the level image, sets the grid and builds both fields.
 void PrepareLevel(Game& game);
 // InitGame's last two steps: starts building the fields of target A and

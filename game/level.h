@@ -94,6 +94,12 @@ inline constexpr float kTriggerRadius = 20.0f;
 // The least image that holds the start and both targets.
 inline constexpr int32_t kMinLevelWidth = kTargetAColumn + 1;
 inline constexpr int32_t kMinLevelHeight = kStartCell.row + 1;
+// The largest image the game takes. The end screens show the plan with its
+// top-right corner on the 1920 x 1080 screen's: a wider or taller image
+// would push the start mark off the screen (both targets lie nearer the top
+// and the right). 3320 x 2684 is 36 MB of pixels, each copy.
+inline constexpr int32_t kMaxLevelWidth = 1920 + kStartCell.column;
+inline constexpr int32_t kMaxLevelHeight = 1080 + kStartCell.row;
 
 struct EmitterPlace {
   Vec3 position;

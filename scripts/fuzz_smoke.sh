@@ -2,16 +2,17 @@
 # Builds the libFuzzer targets (preset "fuzz": clang, address + undefined) and
 # runs each one briefly from its seed corpus: a smoke, not a campaign.
 #
-# FUZZ_SECONDS sets the time per target (default 30). A long campaign of one
+# FUZZ_SECONDS sets the time per target (default 24, two minutes for the five
+# targets). A long campaign of one
 # target, keeping the corpus it grows:
 #   mkdir -p build/fuzz/corpus/tga
 #   build/fuzz/fuzz/fuzz_tga -max_total_time=3600 -print_final_stats=1 \
 #       -rss_limit_mb=4096 build/fuzz/corpus/tga fuzz/corpus/tga
-# (README: Fuzzing, for merging back and the Ogg target's -fork=1).
+# (README: Fuzzing, for merging back).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-seconds="${FUZZ_SECONDS:-30}"
+seconds="${FUZZ_SECONDS:-24}"
 
 cmake --preset fuzz
 cmake --build --preset fuzz

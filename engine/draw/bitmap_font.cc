@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <string>
+#include <tuple>
 
 #include "engine/core/fatal.h"
 #include "engine/core/file_io.h"
@@ -20,6 +22,14 @@ constexpr size_t kMaxPageNameBytes = 4096;
 // Code points beyond Unicode never reach the table: it is indexed by what
 // Utf8NextCodepoint yields, and an id such as 0xFFFFFFFF must not size it.
 constexpr uint32_t kLargestTableCodepoint = 0x10FFFF;
+// What a font may ask of memory. The game's font is one 1024 x 512 page;
+// these leave it room eightfold and more while keeping any font file, however
+// small, from asking for gigabytes: pages of 16 MB at most, 128 MB in all,
+// and glyphs (each a copy of its rectangle; characters drawn with the same
+// rectangle share one) holding no more pixels in all than the pages, which
+// BMFont fills with characters that do not overlap.
+constexpr size_t kMaxPages = 8;
+constexpr int32_t kMaxPageSide = 2048;
 
 uint16_t ReadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 int16_t ReadS16(const uint8_t* bytes) { return static_cast<int16_t>(ReadU16(bytes)); }
@@ -93,6 +103,9 @@ void LoadPage(const std::string& path, Sprite* page) {
   page->Load(bytes.data(), bytes.size(), path.c_str() + file_name_start);
 }
 
+// A glyph's rectangle on its page, after clamping.
+using RectangleKey = std::tuple<size_t, int32_t, int32_t, int32_t, int32_t>;
+
 int32_t Saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
@@ -122,12 +135,18 @@ void BitmapFont::Load(const char* file_name) {
 
   pos = OpenBlock(file, pos, kPagesBlock, &size, file_name);
   const size_t chars_pos = pos + size;
+  if (page_count > kMaxPages) {
+    FontError("Too many pages: " + std::to_string(page_count) + ", at most " + std::to_string(kMaxPages) +
+                  " are read",
+              file_name);
+  }
   // Names are read by the page count, each after the previous one's NUL.
   std::string directory = file_name;
   directory.erase(directory.find_last_of("/\\") + 1);
   std::vector<Sprite> pages(page_count);
   std::vector<std::string> page_paths(page_count);
   size_t name_pos = pos;
+  uint64_t page_pixels = 0;
   for (size_t i = 0; i < page_count; ++i) {
     const uint8_t* name = file.data() + name_pos;
     const void* nul = name_pos < file.size() ? std::memchr(name, 0, file.size() - name_pos) : nullptr;
@@ -137,12 +156,21 @@ void BitmapFont::Load(const char* file_name) {
     if (length >= kMaxPageNameBytes) FontError("File name is too long: " + page_name, file_name);
     page_paths[i] = directory + page_name;
     LoadPage(page_paths[i], &pages[i]);
+    if (pages[i].Width() > kMaxPageSide || pages[i].Height() > kMaxPageSide) {
+      FontError("Page image is too large: " + page_paths[i] + " is " + std::to_string(pages[i].Width()) + " x " +
+                    std::to_string(pages[i].Height()) + ", at most " + std::to_string(kMaxPageSide) + " x " +
+                    std::to_string(kMaxPageSide),
+                file_name);
+    }
+    page_pixels += uint64_t(pages[i].Width()) * uint64_t(pages[i].Height());
     name_pos += length + 1;
   }
 
   pos = OpenBlock(file, chars_pos, kCharsBlock, &size, file_name);
   const size_t records = size / kCharRecordSize;
   std::vector<size_t> characters_on_page(pages.size(), 0);
+  uint64_t glyph_pixels = 0;
+  std::map<RectangleKey, Sprite> copies;
   for (size_t i = 0; i < records; ++i) {
     const uint8_t* record = &file[pos + i * kCharRecordSize];
     const uint32_t id = ReadU32(record);
@@ -160,9 +188,26 @@ void BitmapFont::Load(const char* file_name) {
     // BMFont counts rows from the top of the page, sprites from the bottom.
     Sprite rectangle;
     rectangle.Reference(page, x, page.Height() - y - height, width, height);
+    // The copy of a rectangle is the same pixels whichever character uses
+    // it, and nothing draws into a glyph: characters share it.
+    const RectangleKey key{page_index, rectangle.offset_x_, rectangle.offset_y_, rectangle.Width(),
+                           rectangle.Height()};
     Glyph glyph{id, xadvance, {}};
-    glyph.sprite.Clone(rectangle);
-    glyph.sprite.ComputeRowSpans();
+    if (const auto copy = copies.find(key); copy != copies.end()) {
+      glyph.sprite = copy->second;
+    } else {
+      // Checked before the copy is made: a record may claim a whole page.
+      glyph_pixels += uint64_t(rectangle.Width()) * uint64_t(rectangle.Height());
+      if (glyph_pixels > page_pixels) {
+        FontError("Chars block's glyphs hold more pixels than its pages: " + std::to_string(glyph_pixels) + " > " +
+                      std::to_string(page_pixels) + " by character " + std::to_string(i + 1) + " of " +
+                      std::to_string(records),
+                  file_name);
+      }
+      glyph.sprite.Clone(rectangle);
+      glyph.sprite.ComputeRowSpans();
+      copies.emplace(key, glyph.sprite);
+    }
     glyph.sprite.SetPivot(-xoffset, yoffset - base_ + height);
     glyphs_.push_back(std::move(glyph));
   }

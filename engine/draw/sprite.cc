@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "engine/draw/blit.h"
+#include "engine/core/fatal.h"
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/draw/tga.h"
@@ -38,10 +41,58 @@ bool CheckExtension(const char* file_name) {
 
 constexpr const char* kNullNameMessage = "Error in Sprite::Load, file_name is nullptr. Not loading sprite.";
 
+// Row spans look at alpha a block of pixels at a time: large images are
+// mostly blank, and a pixel-by-pixel scan of a blank 16383 x 16383 image took
+// over a second.
+constexpr int32_t kBlockPixels = 16;
+constexpr uint64_t kAlphaOfTwoPixels = 0xFF000000FF000000ull;
+
+bool BlockIsTransparent(const Rgba* pixels) {
+  uint64_t alpha = 0;
+  for (int32_t i = 0; i < kBlockPixels; i += 2) {
+    uint64_t two;
+    std::memcpy(&two, pixels + i, sizeof two);
+    alpha |= two;
+  }
+  return (alpha & kAlphaOfTwoPixels) == 0;
+}
+
+// The start of the first block from the left that has a pixel with alpha, or
+// where fewer than a block's pixels are left.
+int32_t FirstOpaqueBlock(const Rgba* pixels, int32_t width) {
+  int32_t column = 0;
+  while (width - column >= kBlockPixels && BlockIsTransparent(pixels + column)) column += kBlockPixels;
+  return column;
+}
+
+// One past the end of the last block from the right, not before `first`,
+// that has a pixel with alpha; the pixel at `first` has alpha.
+int32_t LastOpaqueBlockEnd(const Rgba* pixels, int32_t first, int32_t width) {
+  int32_t end = width;
+  while (end - first > kBlockPixels && BlockIsTransparent(pixels + end - kBlockPixels)) end -= kBlockPixels;
+  return end;
+}
+
+// LoadTga, ending the program when the image's pixels cannot be had: the
+// game cannot go on without knowing, and the file's name is what it can say.
+std::shared_ptr<SpriteInstance> DecodeOrEnd(const uint8_t* data, uint64_t size, Point* pivot, const char* file_name) {
+  try {
+    return LoadTga(data, size, pivot);
+  } catch (const std::bad_alloc&) {
+    FatalError("Error in Sprite::Load, not enough memory to load the image: ", file_name);
+  }
+}
+
 }  // namespace
 
 void Sprite::Create(int32_t width, int32_t height) {
-  storage_ = std::make_shared<SpriteInstance>(width, height);
+  try {
+    storage_ = std::make_shared<SpriteInstance>(width, height);
+  } catch (const std::bad_alloc&) {
+    const std::string message = "Error in Sprite::Create, not enough memory for " + std::to_string(width) + " x " +
+                                std::to_string(height) + " pixels.";
+    FatalError(message.c_str());
+  }
   offset_x_ = 0;
   offset_y_ = 0;
   rect_width_ = width;
@@ -62,7 +113,7 @@ void Sprite::Load(const char* file_name) {
     return;
   }
   Point pivot;
-  storage_ = LoadTga(data.data(), data.size(), &pivot);
+  storage_ = DecodeOrEnd(data.data(), data.size(), &pivot, file_name);
   pivot_x_ = pivot.x;
   pivot_y_ = pivot.y;
   offset_x_ = 0;
@@ -87,7 +138,7 @@ void Sprite::Load(const uint8_t* data, uint64_t size, const char* file_name) {
     return;
   }
   Point pivot;
-  storage_ = LoadTga(data, size, &pivot);
+  storage_ = DecodeOrEnd(data, size, &pivot, file_name);
   // A rejected image leaves no pivot behind, even when its header had passed
   // and LoadTga had already read the origin from it.
   pivot_x_ = storage_ ? pivot.x : 0;
@@ -140,14 +191,15 @@ void Sprite::ComputeRowSpans() {
   if (!storage_) return;
   SpriteInstance& storage = *storage_;
   const int32_t height = std::max(storage.height_, 0);
+  const int32_t width = std::max(storage.width_, 0);
   storage.row_spans_.resize(static_cast<size_t>(height));
   for (int32_t row = 0; row < height; ++row) {
     const Rgba* pixels = storage.pixels_.data() + static_cast<size_t>(row) * storage.width_;
     RowSpan span;
-    int32_t column = 0;
-    while (column < storage.width_ && pixels[column].a == 0) ++column;
-    if (column < storage.width_) {
-      int32_t last = storage.width_ - 1;
+    int32_t column = FirstOpaqueBlock(pixels, width);
+    while (column < width && pixels[column].a == 0) ++column;
+    if (column < width) {
+      int32_t last = LastOpaqueBlockEnd(pixels, column, width) - 1;
       while (pixels[last].a == 0) --last;
       span = {column, last + 1};
     }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/draw/pixel_buffer.h"
+
 namespace velkor {
 
 // Bytes red, green, blue, alpha in memory: read as a little-endian word the
@@ -57,7 +59,7 @@ class SpriteInstance {
 
   int32_t width_ = 0;
   int32_t height_ = 0;
-  std::vector<Rgba> pixels_;       // row-major, stride width_, row 0 at the bottom
+  PixelBuffer<Rgba> pixels_;       // row-major, stride width_, row 0 at the bottom
   std::vector<RowSpan> row_spans_;  // empty, or height_ entries
 };
 

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/sound/vorbis_header_check.h"
 #include "engine/sound/vorbis_open_failure.h"
+#include "engine/sound/vorbis_setup_check.h"
 #include "engine/sound/wav_chunks.h"
 
 #define STB_VORBIS_HEADER_ONLY
@@ -45,7 +46,22 @@ stb_vorbis* OpenVorbis(std::span<const uint8_t> bytes, int* error) {
     *error = VORBIS_invalid_setup;
     return nullptr;
   }
+  if (const int rejection = VorbisSetupRejection(bytes.data(), bytes.size())) {
+    *error = rejection;
+    return nullptr;
+  }
   return stb_vorbis_open_memory(bytes.data(), int(bytes.size()), error, nullptr);
+}
+
+// A decoder for streaming: one that seeks, which a page that ends no packet
+// can make loop for ever (HasPageEndingNoPacket); such a file is refused as
+// one the decoder cannot seek in.
+stb_vorbis* OpenVorbisForStreaming(std::span<const uint8_t> bytes, int* error) {
+  if (HasPageEndingNoPacket(bytes.data(), bytes.size())) {
+    *error = VORBIS_seek_failed;
+    return nullptr;
+  }
+  return OpenVorbis(bytes, error);
 }
 
 // The fatal text for a streamed file whose decoder does not open: what the
@@ -196,6 +212,17 @@ void Sound::Load(const char* file_name, bool decode_ogg, std::span<const uint8_t
 }
 
 void Sound::LoadFrom(const char* file_name, bool decode_ogg, const std::span<const uint8_t>* data) {
+  try {
+    LoadFromUnguarded(file_name, decode_ogg, data);
+  } catch (const std::bad_alloc&) {
+    // What was being loaded is all the game can be told; the partial
+    // allocations are gone once the exception has left the loaders.
+    Clear();
+    FatalError("Error in Sound::Load, not enough memory to load the file: ", file_name);
+  }
+}
+
+void Sound::LoadFromUnguarded(const char* file_name, bool decode_ogg, const std::span<const uint8_t>* data) {
   Clear();
   if (!file_name) FatalError("Error in Sound::Load, file_name is nullptr.");
   file_name_ = file_name;
@@ -248,9 +275,7 @@ void Sound::LoadFrom(const char* file_name, bool decode_ogg, const std::span<con
       instance->data_.resize(size_t(frames) * 4);
     } catch (const std::bad_alloc&) {
       stb_vorbis_close(decoder);
-      *LogStream() << "Error loading file \"" << file_name_ << "\", not enough memory to decode its " << frames
-                   << " frames";
-      return;
+      throw;
     }
     // One decode call per at most 2^28 frames keeps the sample count in an int;
     // frames the decoder does not deliver stay zero.
@@ -283,7 +308,7 @@ int32_t Sound::StreamOut(int32_t offset, int32_t size, int16_t* out, int32_t cap
   if (instance.format_ == kSoundDataVorbis) {
     if (!decoder_) {
       int error = 0;
-      decoder_ = OpenVorbis(instance.data_, &error);
+      decoder_ = OpenVorbisForStreaming(instance.data_, &error);
       if (!decoder_) FatalError(StreamOpenFailureText(file_name_, instance.data_, error).c_str());
       decoder_frame_ = 0;
     }
@@ -313,7 +338,7 @@ std::string VorbisOpenProblem(std::span<const uint8_t> bytes) {
 std::string Sound::StreamOpenFailure() const {
   if (!instance_ || instance_->format_ != kSoundDataVorbis) return {};
   int error = 0;
-  stb_vorbis* decoder = OpenVorbis(instance_->data_, &error);
+  stb_vorbis* decoder = OpenVorbisForStreaming(instance_->data_, &error);
   if (!decoder) return StreamOpenFailureText(file_name_, instance_->data_, error);
   stb_vorbis_close(decoder);
   return {};

@@ -79,7 +79,9 @@ class Sound {
   std::string file_name_;
 
  private:
+  // Out of memory anywhere in the load ends the program naming the file.
   void LoadFrom(const char* file_name, bool decode_ogg, const std::span<const uint8_t>* data);
+  void LoadFromUnguarded(const char* file_name, bool decode_ogg, const std::span<const uint8_t>* data);
   void CloseDecoder();
   // The frame the decoder will deliver next; -1 when unknown.
   int64_t decoder_frame_ = -1;

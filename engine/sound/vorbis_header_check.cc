@@ -100,6 +100,18 @@ bool VorbisCommentHeaderFits(const uint8_t* bytes, size_t size) {
   return fits;
 }
 
+bool HasPageEndingNoPacket(const uint8_t* bytes, size_t size) {
+  if (!bytes) return false;
+  // A capture pattern with the granule position's low half after it.
+  for (size_t at = 0; at + 10 <= size; ++at) {
+    const void* found = std::memchr(bytes + at, 'O', size - 9 - at);
+    if (!found) return false;
+    at = size_t(static_cast<const uint8_t*>(found) - bytes);
+    if (std::memcmp(bytes + at, "OggS", 4) == 0 && ReadU32(bytes + at + 6) == 0xFFFFFFFFu) return true;
+  }
+  return false;
+}
+
 uint64_t OggPacketCountBound(const uint8_t* bytes, size_t size) {
   if (!bytes) return 0;
   uint64_t ended = 0;

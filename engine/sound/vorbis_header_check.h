@@ -21,4 +21,11 @@ bool VorbisCommentHeaderFits(const uint8_t* bytes, size_t size);
 // Each packet gives at most one long block of frames.
 uint64_t OggPacketCountBound(const uint8_t* bytes, size_t size);
 
+// Whether some "OggS" in `bytes` starts a page header whose granule position
+// has its low 32 bits all set (no packet ends on that page). The decoder's
+// seek steps over such pages one after another, and when one reaches past
+// the end of the data it re-reads the last header it had, that same page,
+// for ever: a file with one cannot be streamed, since streaming seeks.
+bool HasPageEndingNoPacket(const uint8_t* bytes, size_t size);
+
 }  // namespace velkor

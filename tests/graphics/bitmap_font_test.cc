@@ -344,6 +344,16 @@ std::vector<FatalCase> FatalCases() {
       {"kerning size", sig + info + common + pages + chars + Block(5, std::string(9, '\0')),
        "KerningPair block is too small"},
       {"page names beyond the file", sig + info + common + Block(3, "p0.tga"s), "Pages block is truncated"},
+      // What a font may ask of memory: eight pages, and glyphs holding no
+      // more pixels than the pages (here two 16 x 16 pages, 512 pixels).
+      {"nine pages", sig + info + Block(2, CommonContents(20, 16, 9)) + Block(3, std::string(9, '\0')),
+       "Too many pages: 9, at most 8 are read"},
+      {"glyphs larger than their pages",
+       sig + info + common + pages +
+           Block(4, CharsContents({{'A', 0, 0, 16, 16, 0, 0, 1, 0},
+                                   {'B', 0, 0, 16, 16, 0, 0, 1, 1},
+                                   {'C', 1, 0, 65535, 65535, 0, 0, 1, 0}})),
+       "Chars block's glyphs hold more pixels than its pages: 752 > 512 by character 3 of 3"},
       {"missing file", "", "Error in ReadFile. Can't open the file, file_name: .*nothing.fnt"},
   };
   // Files that end inside each block.
@@ -363,6 +373,35 @@ std::vector<FatalCase> FatalCases() {
     cases.push_back({block, whole.substr(0, length), std::string(block) + " block is truncated"});
   }
   return cases;
+}
+
+// 2,000 records claiming 65535 x 65535 at the same place are all cut to the
+// whole page: one copy of it serves them all, each with its own pivot.
+TEST(BitmapFontTest, CharactersWithTheSameRectangleShareItsCopy) {
+  std::vector<CharRecord> chars;
+  for (uint32_t i = 0; i < 2000; ++i) chars.push_back({0x400 + i, 0, 0, 65535, 65535, int32_t(i % 7), 0, 10, 0});
+  FontFiles files("BMF\x03"s + Block(1, InfoContents(0)) + Block(2, CommonContents(20, 16, 2)) +
+                  Block(3, "p0.tga\0p1.tga\0"s) + Block(4, CharsContents(chars)));
+  BitmapFont font;
+  font.Load(files.FontPath().c_str());
+  ASSERT_EQ(font.glyphs_.size(), 2000u);
+  const Glyph& first = font.glyphs_.front();
+  EXPECT_EQ(first.sprite.Width(), 16);
+  EXPECT_EQ(first.sprite.Height(), 16);
+  for (const Glyph& glyph : font.glyphs_) ASSERT_EQ(glyph.sprite.storage_, first.sprite.storage_);
+  EXPECT_EQ(font.glyphs_[3].sprite.PivotX(), -3);
+  EXPECT_EQ(font.glyphs_[4].sprite.PivotX(), -4);
+}
+
+TEST(BitmapFontDeathTest, APageLargerThanAFontNeedsIsFatal) {
+  const std::string fnt = "BMF\x03"s + Block(1, InfoContents(0)) + Block(2, CommonContents(20, 16, 1)) +
+                          Block(3, "wide.tga\0"s) + Block(4, CharsContents({{'A', 0, 0, 1, 1, 0, 0, 1, 0}}));
+  FontFiles files(fnt);
+  const std::string folder = std::filesystem::path(files.FontPath()).parent_path().string();
+  // A blank image (type 0) of 2049 x 2: no pixel data needed.
+  WriteWholeFile(folder + "/wide.tga", test::TgaFile({.image_type = 0, .width = 2049, .height = 2}, ""));
+  EXPECT_EXIT(BitmapFont().Load(files.FontPath().c_str()), testing::ExitedWithCode(1),
+              "Page image is too large: .*/font/wide\\.tga is 2049 x 2, at most 2048 x 2048, file_name: ");
 }
 
 TEST(BitmapFontDeathTest, FormatErrorsAreFatal) {

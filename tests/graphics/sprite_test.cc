@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "core/stress.h"
 #include "engine/draw/tga.h"
 #include "graphics_fixtures.h"
 
@@ -229,6 +232,59 @@ TEST(SpriteTest, RowSpansComeOnlyFromComputeRowSpans) {
   EXPECT_EQ(std::make_pair(spans[0].first, spans[0].end), std::make_pair(0, 0));
   EXPECT_EQ(std::make_pair(spans[1].first, spans[1].end), std::make_pair(3, 8));
   EXPECT_EQ(std::make_pair(spans[2].first, spans[2].end), std::make_pair(9, 10));
+}
+
+// Spans are found a block of pixels at a time: every position of the first
+// and last pixel with alpha around the block edges, in rows of every width
+// up to three blocks, gives what a pixel-by-pixel scan gives.
+TEST(SpriteTest, RowSpansAtEveryPositionAroundTheBlockEdges) {
+  for (int32_t width = 1; width <= 49; ++width) {
+    Sprite sprite;
+    sprite.Create(width, width * width + 1);  // one row per (first, last) pair, one blank row
+    int32_t row = 1;
+    for (int32_t first = 0; first < width; ++first) {
+      for (int32_t last = first; last < width; ++last, ++row) {
+        // Colour without alpha around them must not count.
+        for (int32_t x = 0; x < width; ++x) SetPixel(sprite, x, row, 0x00FFFFFF);
+        SetPixel(sprite, first, row, 0x01000000);
+        SetPixel(sprite, last, row, 0x80000000);
+      }
+    }
+    sprite.ComputeRowSpans();
+    const auto& spans = sprite.storage_->row_spans_;
+    ASSERT_EQ(spans.size(), size_t(sprite.Height()));
+    EXPECT_EQ(std::make_pair(spans[0].first, spans[0].end), std::make_pair(0, 0));
+    row = 1;
+    for (int32_t first = 0; first < width; ++first) {
+      for (int32_t last = first; last < width; ++last, ++row) {
+        ASSERT_EQ(std::make_pair(spans[row].first, spans[row].end), std::make_pair(first, last + 1))
+            << "width " << width << ", pixels at " << first << " and " << last;
+      }
+    }
+  }
+}
+
+// The largest image the loader takes, blank: all pixels 0, no spans, and a
+// clone as blank; storage that starts zeroed needs no pass to make it so.
+TEST(SpriteTest, LargestBlankImageLoadsBlankAndClonesBlank) {
+#ifdef VELKOR_TEST_SANITIZED
+  GTEST_SKIP() << "1 GiB read twice through the sanitizers' shadow memory (gigabytes more under TSan)";
+#endif
+  Sprite sprite;
+  sprite.Load(reinterpret_cast<const uint8_t*>(TgaFile({.image_type = 0, .width = 16384, .height = 16383}, "").data()),
+              18, "big.tga");
+  ASSERT_EQ(sprite.Width(), 16384);
+  ASSERT_EQ(sprite.Height(), 16383);
+  const auto& spans = sprite.storage_->row_spans_;
+  ASSERT_EQ(spans.size(), 16383u);
+  EXPECT_TRUE(std::all_of(spans.begin(), spans.end(), [](RowSpan span) { return span.first == 0 && span.end == 0; }));
+  const auto& pixels = sprite.storage_->pixels_;
+  EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), [](Rgba pixel) { return pixel.Word() != 0; }), 0);
+  Sprite clone;
+  clone.Clone(sprite);
+  EXPECT_EQ(clone.Width(), 16384);
+  const auto& cloned = clone.storage_->pixels_;
+  EXPECT_EQ(std::count_if(cloned.begin(), cloned.end(), [](Rgba pixel) { return pixel.Word() != 0; }), 0);
 }
 
 }  // namespace
