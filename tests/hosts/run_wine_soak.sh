@@ -5,9 +5,10 @@
 # and shooting), death, the title again, a second game to its death, the title,
 # a close. Checks: the picture on the screen (read from the root window), the
 # game process's RSS (sampled every 5 s) flat after the first minute, no
-# dropouts (runs of exact zeros of 0.3 ms or more) in the title music beyond
-# MAX_DROPOUT_SHARE percent of its time, no error in log.txt, exit code 0.
-# usage: run_wine_soak.sh ZIP X11_PROBE CAPTURE_CHECK WORK_DIR WINEPREFIX [TITLE_SECONDS [MAX_DROPOUT_SHARE]]
+# dropouts (runs of exact zeros of 0.3 ms or more) in the title music, the
+# briefing and play beyond the allowance of check_dropouts (one a minute, more
+# on a loaded machine), no error in log.txt, exit code 0.
+# usage: run_wine_soak.sh ZIP X11_PROBE CAPTURE_CHECK WORK_DIR WINEPREFIX [TITLE_SECONDS]
 set -u
 zip=$(realpath "$1")
 probe=$(realpath "$2")
@@ -15,7 +16,6 @@ checker=$(realpath "$3")
 work=$(realpath -m "$4")
 prefix=$(realpath -m "$5")
 title_seconds=${6:-60}
-max_dropout_share=${7:-1.0}
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=host_run_lib.sh
 source "$here/host_run_lib.sh"
@@ -87,18 +87,20 @@ xdotool key space
 expect_screen 20 intro intro
 mark intro_start
 step "intro; played to its end"
-# The briefing lasts about 40 s; its end is the first quiet second after it.
-sleep 30
-wait_until 40 last_second_quiet || fail "the intro's voice did not end within 70 s"
+# The briefing lasts about 40 s and fades out into exact silence before the
+# start line: dropouts are counted over its first 35 s. Its end is the first
+# quiet second after it.
+sleep 35
 mark intro_end
+wait_until 35 last_second_quiet || fail "the intro's voice did not end within 70 s"
 step "intro over"
 
 xdotool key Return
 wait_until 40 last_second_quiet || fail "the sound stayed loud for 40 s after the game started"
 step "playing: walking, turning, shooting"
-mark play_start
+mark play1_start
 play_rounds 8
-mark play_end
+mark play1_end
 xdotool key Escape
 expect_screen 20 death death
 step "death screen"
@@ -115,7 +117,9 @@ sleep 1
 xdotool key Return
 wait_until 40 last_second_quiet || fail "the sound stayed loud for 40 s after the second game started"
 step "second game"
+mark play2_start
 play_rounds 6
+mark play2_end
 xdotool key Escape
 expect_screen 20 death death_again
 xdotool key Return
@@ -142,13 +146,20 @@ growth=$(awk -v a="$first_rss" -v b="$last_rss" -v t0="$first_at" -v t1="$last_a
   'BEGIN { printf "%.2f", (b - a) / 1024 / ((t1 - t0) / 60) }')
 at_most "$growth" 5 || fail "RSS grew by $growth MB a minute after the first minute ($first_rss kB at ${first_at} s, $last_rss kB at ${last_at} s)"
 
-# Dropouts in the title music, which sounds all the time.
-read -r runs share per_minute longest <<<"$(measure dropouts title_start title_end)"
-read -r play_runs play_share play_per_minute play_longest <<<"$(measure dropouts intro_start intro_end)"
-echo "REPORT: wine soak $session_seconds s: RSS $((first_rss / 1024)) MB at ${first_at} s," \
-  "$(( ${rss_at_5min:-$last_rss} / 1024 )) MB at 5 min, $((last_rss / 1024)) MB at ${last_at} s ($growth MB/min);" \
-  "dropouts (exact zeros >= 0.3 ms): title music $runs ($share % of $title_seconds s, $per_minute a minute, longest $longest ms)," \
-  "intro $play_runs ($play_share %, longest $play_longest ms); device underruns $underruns (whole run);" \
-  "load average $(cut -d' ' -f1-3 /proc/loadavg)" | tee "$work/report.txt"
-at_most "$share" "$max_dropout_share" || fail "dropouts take $share % of the title music, more than $max_dropout_share %"
+# Dropouts where the game keeps sounding: the title music, the briefing's
+# first 35 s, and both games' play (ambience, steps, shots, the radio).
+declare -A dropouts
+report=()
+for part in title intro play1 play2; do
+  dropouts[$part]=$(measure dropouts "${part}_start" "${part}_end")
+  report+=("$part: $(tell_dropouts "${dropouts[$part]}")")
+done
+{
+  echo "REPORT: wine soak $session_seconds s: RSS $((first_rss / 1024)) MB at ${first_at} s," \
+    "$(( ${rss_at_5min:-$last_rss} / 1024 )) MB at 5 min, $((last_rss / 1024)) MB at ${last_at} s ($growth MB/min);" \
+    "device underruns $underruns (whole run); dropouts where the game keeps sounding:"
+  printf 'REPORT:   %s\n' "${report[@]}"
+  echo "REPORT: load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
+} | tee "$work/report.txt"
+for part in title intro play1 play2; do check_dropouts "${dropouts[$part]}" "the $part sound"; done
 echo "PASS: the Windows game under wine, a $session_seconds s session"
