@@ -250,3 +250,23 @@ check_dropouts() {  # check_dropouts "COUNT SHARE PER_MINUTE LONGEST_MS" WHAT
   at_most "$per_minute" "$allowed" ||
     fail "$2 drops out $per_minute times a minute ($share% of the time), at most $allowed allowed at this load"
 }
+
+# A soak's report and its dropout checks: the summary lines given (each
+# becomes a REPORT line), then the dropouts of each part between its marks
+# PART_start and PART_end, and the load; into WORK/report.txt as well. Fails
+# when a part drops out more often than check_dropouts allows.
+report_soak() {  # report_soak "SUMMARY LINE" ... -- PART ...
+  local lines=() parts=() part
+  while [ "$1" != "--" ]; do lines+=("$1"); shift; done
+  shift
+  parts=("$@")
+  local -A found
+  for part in "${parts[@]}"; do found[$part]=$(measure dropouts "${part}_start" "${part}_end"); done
+  {
+    printf 'REPORT: %s\n' "${lines[@]}"
+    echo "REPORT: dropouts where the game keeps sounding:"
+    for part in "${parts[@]}"; do echo "REPORT:   $part: $(tell_dropouts "${found[$part]}")"; done
+    echo "REPORT: load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
+  } | tee "$work/report.txt"
+  for part in "${parts[@]}"; do check_dropouts "${found[$part]}" "the $part sound"; done
+}

@@ -122,17 +122,6 @@ at_most "$growth" 5 || fail "memory grows: $memory"
 # Dropouts where the game keeps sounding: the title music, the briefing,
 # and play (ambience, steps, shots, the radio). The screens' quiet between
 # lines and the fades are exact silence of their own and are left out.
-declare -A dropouts
-report=()
-for part in title intro play1 play2; do
-  dropouts[$part]=$(measure dropouts "${part}_start" "${part}_end")
-  report+=("$part: $(tell_dropouts "${dropouts[$part]}")")
-done
-{
-  echo "REPORT: Linux soak, $session_seconds s from the title, exit code 0; $memory"
-  echo "REPORT: device underruns $underruns (whole run); dropouts where the game keeps sounding:"
-  printf 'REPORT:   %s\n' "${report[@]}"
-  echo "REPORT: load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
-} | tee "$work/report.txt"
-for part in title intro play1 play2; do check_dropouts "${dropouts[$part]}" "the $part sound"; done
+report_soak "Linux soak, $session_seconds s from the title, exit code 0; $memory" \
+  "device underruns $underruns (whole run)" -- title intro play1 play2
 echo "PASS: the Linux soak"

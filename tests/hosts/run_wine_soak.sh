@@ -148,18 +148,6 @@ at_most "$growth" 5 || fail "RSS grew by $growth MB a minute after the first min
 
 # Dropouts where the game keeps sounding: the title music, the briefing's
 # first 35 s, and both games' play (ambience, steps, shots, the radio).
-declare -A dropouts
-report=()
-for part in title intro play1 play2; do
-  dropouts[$part]=$(measure dropouts "${part}_start" "${part}_end")
-  report+=("$part: $(tell_dropouts "${dropouts[$part]}")")
-done
-{
-  echo "REPORT: wine soak $session_seconds s: RSS $((first_rss / 1024)) MB at ${first_at} s," \
-    "$(( ${rss_at_5min:-$last_rss} / 1024 )) MB at 5 min, $((last_rss / 1024)) MB at ${last_at} s ($growth MB/min);" \
-    "device underruns $underruns (whole run); dropouts where the game keeps sounding:"
-  printf 'REPORT:   %s\n' "${report[@]}"
-  echo "REPORT: load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
-} | tee "$work/report.txt"
-for part in title intro play1 play2; do check_dropouts "${dropouts[$part]}" "the $part sound"; done
+report_soak "wine soak $session_seconds s: RSS $((first_rss / 1024)) MB at ${first_at} s, $(( ${rss_at_5min:-$last_rss} / 1024 )) MB at 5 min, $((last_rss / 1024)) MB at ${last_at} s ($growth MB/min)" \
+  "device underruns $underruns (whole run)" -- title intro play1 play2
 echo "PASS: the Windows game under wine, a $session_seconds s session"
