@@ -237,11 +237,13 @@ tell_dropouts() {
 }
 
 # The goal is none. A busy machine (the test command runs tests side by side)
-# may delay the sound server's client: a dropout a minute is allowed, and
-# one more a minute for each runnable task per CPU above one.
+# may delay the sound server's client, and under wine its own audio thread
+# (0 device underruns, gaps of about 10 ms): two dropouts a minute are
+# allowed, and one more a minute for each runnable task per CPU above one.
+# The fault this guards against gave 135 a minute.
 allowed_dropouts_per_minute() {
   awk -v load="$(cut -d' ' -f1 /proc/loadavg)" -v cpus="$(nproc)" \
-    'BEGIN { extra = load / cpus - 1; printf "%.1f", 1 + (extra > 0 ? extra : 0) }'
+    'BEGIN { extra = load / cpus - 1; printf "%.1f", 2 + (extra > 0 ? extra : 0) }'
 }
 check_dropouts() {  # check_dropouts "COUNT SHARE PER_MINUTE LONGEST_MS" WHAT
   local count share per_minute longest allowed

@@ -6,7 +6,7 @@
 # a close. Checks: the picture on the screen (read from the root window), the
 # game process's RSS (sampled every 5 s) flat after the first minute, no
 # dropouts (runs of exact zeros of 0.3 ms or more) in the title music, the
-# briefing and play beyond the allowance of check_dropouts (one a minute, more
+# briefing and play beyond the allowance of check_dropouts (two a minute, more
 # on a loaded machine), no error in log.txt, exit code 0.
 # usage: run_wine_soak.sh ZIP X11_PROBE CAPTURE_CHECK WORK_DIR WINEPREFIX [TITLE_SECONDS]
 set -u
