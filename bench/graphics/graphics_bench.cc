@@ -143,6 +143,114 @@ void BM_AlphaBlit_PixmanOver(benchmark::State& state) {
 }
 BENCHMARK(BM_AlphaBlit_PixmanOver)->Unit(benchmark::kMillisecond);
 
+// ---- Every size and content the game draws, ours beside pixman in one run.
+// Arg 0, the draw: 0 the full screen; 1 a 64 x 64 sprite of its own (row
+// spans, the fast path); 2 a 64 x 64 sprite cut from a 1024 x 1024 sheet (a
+// reference: the general path); 3 a 1 x 1080 column of its own; 4 a 1 x 64
+// column cut from the sheet. Arg 1, the content: 0 opaque, 1 fully
+// transparent, 2 mixed runs (as MixedAlphaSprite), 3 sprite-sheet cells (an
+// opaque disc with an anti-aliased rim, transparent corners).
+
+enum DrawShape { kShapeFullScreen, kShapeSprite, kShapeSheetCut, kShapeColumn, kShapeSheetColumn };
+enum Content { kContentOpaque, kContentClear, kContentMixed, kContentSheet };
+constexpr const char* kShapeNames[] = {"full screen", "64x64 sprite", "64x64 cut from sheet", "1x1080 column",
+                                       "1x64 column cut from sheet"};
+constexpr const char* kContentNames[] = {"opaque", "transparent", "mixed", "sheet"};
+
+void FillContent(Rgba* pixels, int32_t stride, int32_t width, int32_t height, Content content) {
+  uint32_t state = 0x2545F491u;
+  for (int32_t y = 0; y < height; ++y) {
+    Rgba* row = pixels + static_cast<size_t>(y) * stride;
+    int32_t run_left = 0;
+    uint32_t kind = 0;
+    for (int32_t x = 0; x < width; ++x) {
+      const uint32_t colour = NextRandom(&state) & 0x00FFFFFF;
+      uint32_t alpha = 0;
+      if (content == kContentOpaque) {
+        alpha = 255;
+      } else if (content == kContentMixed) {
+        if (run_left == 0) {
+          run_left = 1 + static_cast<int32_t>(NextRandom(&state) % 64);
+          kind = NextRandom(&state) % 3;
+        }
+        --run_left;
+        alpha = kind == 0 ? 255 : kind == 1 ? 0 : 1 + NextRandom(&state) % 254;
+      } else if (content == kContentSheet) {
+        const int32_t dx = 2 * (x % 64) - 63, dy = 2 * (y % 64) - 63;
+        const int32_t d = dx * dx + dy * dy;  // 4 r^2
+        alpha = d > 3600 ? 0 : d > 3000 ? static_cast<uint32_t>((3600 - d) * 255 / 600) : 255;
+      }
+      row[x] = Rgba::FromWord(alpha == 0 ? 0 : colour | alpha << 24);
+    }
+  }
+}
+
+struct DrawCase {
+  Sprite storage;  // the whole storage (the sheet, or the sprite itself)
+  Sprite drawn;    // what is drawn: the storage or a reference into it
+  int32_t to_x = 0, to_y = 0;
+};
+
+DrawCase MakeDrawCase(DrawShape shape, Content content, bool premultiplied) {
+  DrawCase c;
+  const bool cut = shape == kShapeSheetCut || shape == kShapeSheetColumn;
+  const int32_t width = cut ? 1024 : shape == kShapeFullScreen ? kWidth : shape == kShapeSprite ? 64 : 1;
+  const int32_t height = cut ? 1024 : shape == kShapeFullScreen ? kHeight : shape == kShapeSprite ? 64 : kHeight;
+  Sprite straight;
+  straight.Create(width, height);
+  FillContent(straight.Pixels(), straight.Stride(), width, height, content);
+  straight.ComputeRowSpans();
+  c.storage = premultiplied ? Premultiplied(straight) : straight;
+  c.drawn = c.storage;
+  if (shape == kShapeSheetCut) c.drawn.Reference(c.storage, 64 * 3, 64 * 5, 64, 64);
+  if (shape == kShapeSheetColumn) c.drawn.Reference(c.storage, 64 * 3 + 20, 64 * 5, 1, 64);
+  if (shape != kShapeFullScreen) c.to_x = 301, c.to_y = 203;
+  return c;
+}
+
+void LabelDraw(benchmark::State& state, const DrawCase& c, const char* who) {
+  state.SetLabel(std::string(who) + ", " + kShapeNames[state.range(0)] + ", " + kContentNames[state.range(1)]);
+  state.SetItemsProcessed(state.iterations() * int64_t{c.drawn.Width()} * c.drawn.Height());
+}
+
+// Ours. Arg 2: 0 kBlendAlpha on straight colours, 1 kBlendPremultiplied on
+// the premultiplied picture.
+void BM_Blit_Velkor(benchmark::State& state) {
+  const bool premultiplied = state.range(2) != 0;
+  const DrawCase c = MakeDrawCase(static_cast<DrawShape>(state.range(0)), static_cast<Content>(state.range(1)),
+                                  premultiplied);
+  const Sprite destination = Backdrop();
+  const BlendMode mode = premultiplied ? kBlendPremultiplied : kBlendAlpha;
+  for (auto _ : state) {
+    c.drawn.Draw(destination, c.to_x, c.to_y, mode, kSampleNearest, Rgba::FromWord(0xFFFFFFFF));
+    benchmark::ClobberMemory();
+  }
+  LabelDraw(state, c, premultiplied ? "ours premultiplied" : "ours alpha");
+}
+BENCHMARK(BM_Blit_Velkor)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}, {0, 1}})->MinTime(0.05);
+
+// The peer: pixman's OVER on the premultiplied picture (its best case), the
+// same rectangle onto the same place of the same backdrop.
+void BM_Blit_Pixman(benchmark::State& state) {
+  const DrawCase c = MakeDrawCase(static_cast<DrawShape>(state.range(0)), static_cast<Content>(state.range(1)), true);
+  const Sprite destination = Backdrop();
+  const int32_t sheet_width = c.storage.Width(), sheet_height = c.storage.Height();
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8b8g8r8, sheet_width, sheet_height,
+                                                 reinterpret_cast<uint32_t*>(c.storage.Pixels()), sheet_width * 4);
+  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8b8g8r8, kWidth, kHeight,
+                                                 reinterpret_cast<uint32_t*>(destination.Pixels()), kWidth * 4);
+  const int32_t src_x = c.drawn.offset_x_, src_y = c.drawn.offset_y_;
+  for (auto _ : state) {
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, src_x, src_y, 0, 0, c.to_x, c.to_y, c.drawn.Width(),
+                             c.drawn.Height());
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+  LabelDraw(state, c, "pixman OVER");
+}
+BENCHMARK(BM_Blit_Pixman)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2, 3}})->MinTime(0.05);
+
 // Each row kernel set (arg: its index in AvailableRowKernels, plain first)
 // over every whole row of the frame, so that a vector kernel is kept only
 // where it beats the plain one clearly. Arg 1: premultiplied.

@@ -42,12 +42,15 @@ inline uint32_t MixColours(uint32_t x, uint32_t wx, uint32_t y, uint32_t wy) {
 }
 
 struct AlphaCombine {
+  // The blending case, 0 < a < 255 (harmless, and unused, at 0 and 255).
+  static uint32_t Blend(uint32_t s, uint32_t d, uint32_t a) { return MixColours(d, 255 - a, s, a); }
+
   template <bool kFast>
   static uint32_t Apply(uint32_t s, uint32_t d, uint32_t /*k_colour*/) {
     const uint32_t a = s >> 24;
     if (a == 255) return s;
     if (a == 0) return d;
-    return MixColours(d, 255 - a, s, a);
+    return Blend(s, d, a);
   }
 };
 
@@ -95,18 +98,34 @@ struct SolidCombine {
 };
 
 struct PremultipliedCombine {
-  template <bool kFast>
-  static uint32_t Apply(uint32_t s, uint32_t d, uint32_t /*k_colour*/) {
-    const uint32_t a = s >> 24;
-    if (a == 255) return s;
-    if (a == 0) return d;
+  // The blending case, 0 < a < 255 (harmless, and unused, at 0 and 255).
+  static uint32_t Blend(uint32_t s, uint32_t d, uint32_t a) {
     const uint32_t k = 255 - a;
     // No saturation: a channel sum above 255 wraps, and red's carry can
     // ripple into blue through the middle byte.
     return (((((d & 0x00FF00FF) * k) >> 8) + (s & 0xFFFF00FF)) & 0x00FF00FF) |
            ((((d >> 8) & 255) * k + (s & 0xFFFFFF00)) & 0x0000FF00);
   }
+
+  template <bool kFast>
+  static uint32_t Apply(uint32_t s, uint32_t d, uint32_t /*k_colour*/) {
+    const uint32_t a = s >> 24;
+    if (a == 255) return s;
+    if (a == 0) return d;
+    return Blend(s, d, a);
+  }
 };
+
+// Apply of the alpha and premultiplied combines with the blend computed for
+// every pixel and the result selected, not branched to: a column meets a new
+// alpha on every row, where the branches would mispredict.
+template <typename Combine>
+inline uint32_t ApplySelecting(uint32_t s, uint32_t d) {
+  const uint32_t a = s >> 24;
+  const uint32_t blended = Combine::Blend(s, d, a);
+  const uint32_t kept = a == 0 ? d : blended;
+  return a == 255 ? s : kept;
+}
 
 // n source pixels onto n destination pixels, left to right, one at a time.
 template <typename Combine, bool kFast>

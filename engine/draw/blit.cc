@@ -20,20 +20,43 @@ inline bool WalkReadsOwnWrites(const Rgba* dst, const Rgba* src, int64_t n) {
   return dst > src && dst < src + n;
 }
 
+// Rows narrower than this are combined inline: a vector kernel's call and
+// its chain of tails cost more than a few pixels do (1-pixel columns).
+constexpr int64_t kNarrowRow = 8;
+
+// The whole-row walk of one mode, chosen once per blit: the row kernel of
+// the alpha and premultiplied modes, memmove for copy, the plain walk for
+// the rest.
 template <typename Combine, bool kFast>
-void CombineRow(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) {
-  if (WalkReadsOwnWrites(dst, src, n)) {
-    CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
-  } else if constexpr (std::is_same_v<Combine, CopyCombine>) {
-    std::memmove(static_cast<void*>(dst), src, static_cast<size_t>(n) * sizeof(Rgba));
-  } else if constexpr (std::is_same_v<Combine, AlphaCombine>) {
-    BestRowKernels().alpha(dst, src, n);  // engine/draw/blit_rows.h
-  } else if constexpr (std::is_same_v<Combine, PremultipliedCombine>) {
-    BestRowKernels().premultiplied(dst, src, n);
-  } else {
-    CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
+class RowWalk {
+  static constexpr bool kHasKernel =
+      std::is_same_v<Combine, AlphaCombine> || std::is_same_v<Combine, PremultipliedCombine>;
+
+ public:
+  RowWalk() {
+    if constexpr (std::is_same_v<Combine, AlphaCombine>) kernel_ = BestRowKernels().alpha;  // blit_rows.h
+    if constexpr (std::is_same_v<Combine, PremultipliedCombine>) kernel_ = BestRowKernels().premultiplied;
   }
-}
+
+  void operator()(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) const {
+    if (WalkReadsOwnWrites(dst, src, n)) {
+      CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
+    } else if constexpr (std::is_same_v<Combine, CopyCombine>) {
+      std::memmove(static_cast<void*>(dst), src, static_cast<size_t>(n) * sizeof(Rgba));
+    } else if constexpr (kHasKernel) {
+      if (n >= kNarrowRow) {
+        kernel_(dst, src, n);
+      } else {
+        for (int64_t i = 0; i < n; ++i) StoreWord(dst + i, ApplySelecting<Combine>(LoadWord(src + i), LoadWord(dst + i)));
+      }
+    } else {
+      CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
+    }
+  }
+
+ private:
+  RowKernel kernel_ = nullptr;
+};
 
 // ---- Bilinear sample of four neighbours with 8-bit weights; the weights sum
 // to 255 * 255 and the result is divided by 65536, which darkens slightly.
@@ -96,14 +119,20 @@ void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, int32_t width, i
   if (!ClipArea(to, int64_t{to_x} - from.pivot_x_, int64_t{to_y} - from.pivot_y_, width, height, &clip)) {
     return;
   }
-  for (int64_t i = clip.first_row; i < clip.end_row; ++i) {
-    const RowSpan span = source.row_spans_[static_cast<size_t>(i)];
-    const int64_t first = std::max<int64_t>(span.first, clip.first_col);
-    const int64_t end = std::min<int64_t>(span.end, clip.end_col);
+  const RowWalk<Combine, true> walk;
+  // Held in locals: the pixel stores may alias the storages' fields, which
+  // would otherwise be read again on every row.
+  const RowSpan* const spans = source.row_spans_.data();
+  const int64_t first_col = clip.first_col, end_col = clip.end_col, end_row = clip.end_row;
+  const int64_t dst_stride = to.storage_->width_, src_stride = source.width_;
+  Rgba* dst_row = DestinationRow(to, clip, clip.first_row);
+  const Rgba* src_row = source.pixels_.data() + clip.first_row * src_stride;
+  for (int64_t i = clip.first_row; i < end_row; ++i, dst_row += dst_stride, src_row += src_stride) {
+    const RowSpan span = spans[i];
+    const int64_t first = std::max<int64_t>(span.first, first_col);
+    const int64_t end = std::min<int64_t>(span.end, end_col);
     if (first >= end) continue;
-    CombineRow<Combine, true>(DestinationRow(to, clip, i) + first,
-                                    source.pixels_.data() + i * source.width_ + first, end - first,
-                                    k_colour);
+    walk(dst_row + first, src_row + first, end - first, k_colour);
   }
 }
 
@@ -116,13 +145,19 @@ void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sp
   const int64_t base_y = (clip.first_row * from_height * 65536) / to_height;
   const int64_t columns = clip.end_col - clip.first_col;
   int64_t acc_y = base_y;
-  for (int64_t row = clip.first_row; row < clip.end_row; ++row) {
+  const RowWalk<Combine, false> walk;
+  // Held in locals, as in BlitRowSpans.
+  const int64_t dst_stride = to.storage_->width_;
+  const int64_t end_row = clip.end_row;
+  const Rgba* const src_origin = SourceRow(from, 0);
+  const int64_t src_stride = from.storage_->width_;
+  Rgba* dst = DestinationRow(to, clip, clip.first_row) + clip.first_col;
+  for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride) {
     const int64_t v = acc_y / 65536;
     acc_y += step_y;
-    const Rgba* src = SourceRow(from, v);
-    Rgba* dst = DestinationRow(to, clip, row) + clip.first_col;
+    const Rgba* src = src_origin + v * src_stride;
     if (step_x == 65536) {
-      CombineRow<Combine, false>(dst, src + src_x0, columns, k_colour);
+      walk(dst, src + src_x0, columns, k_colour);
       continue;
     }
     int64_t u = src_x0;
