@@ -26,19 +26,34 @@ constexpr const char* kLogFileName = "log.txt";
 // lines of the block it holds one by one and pushes each, and takes a new
 // block only once per kLinesPerBlock lines, so the pool's shared counters are
 // touched once a block rather than once a line. The logger thread gives a
-// block back when it has written all its lines; their strings keep their
-// buffers, so a line of ordinary length costs its caller no allocation.
+// block back when it has written all its lines. A line of ordinary length is
+// kept inside its record, so a block, even a new one, is one allocation for
+// all its lines.
 constexpr int kLinesPerBlock = 32;
-constexpr uint32_t kPooledBlocks = 64;
-// A line whose buffer grew past this (a very long line) loses it when its
-// block goes back, so the pooled blocks hold a bounded amount of memory.
-constexpr size_t kLongestKeptLine = 1024;
+constexpr uint32_t kPooledBlocks = 512;
+constexpr size_t kInlineLineBytes = 128;
 
 struct LineBlock;
 
 struct LineRecord {
-  std::string text;
-  LineBlock* block = nullptr;  // null for the quit marker
+  // Longer lines than the record holds go to long_text; when the block comes
+  // back that buffer is let go, so pooled blocks hold a bounded amount.
+  void Assign(const char* text, size_t size) {
+    size_ = size;
+    if (size <= kInlineLineBytes) {
+      std::memcpy(inline_text_, text, size);
+    } else {
+      long_text_.assign(text, size);
+    }
+  }
+  const char* Data() const { return size_ <= kInlineLineBytes ? inline_text_ : long_text_.data(); }
+  size_t Size() const { return size_; }
+  void ReleaseLongText() { std::string().swap(long_text_); }
+
+  LineBlock* block_ = nullptr;  // null for the quit marker
+  size_t size_ = 0;
+  char inline_text_[kInlineLineBytes];
+  std::string long_text_;
 };
 
 struct LineBlock {
@@ -123,7 +138,7 @@ LineRecord* NextLineRecord() {
     held.next_line = 0;
   }
   LineRecord* line = &held.block->lines[held.next_line];
-  line->block = held.block;
+  line->block_ = held.block;
   if (++held.next_line == kLinesPerBlock) held.block = nullptr;
   return line;
 }
@@ -136,17 +151,15 @@ void Emit(const char* text, size_t size) {
     return;
   }
   LineRecord* line = NextLineRecord();
-  line->text.assign(text, size);
+  line->Assign(text, size);
   Enqueue(line);
 }
 
 // Logger thread only, after writing the line.
 void LineDone(LoggerState& logger, LineRecord* line) {
-  LineBlock* block = line->block;
+  LineBlock* block = line->block_;
   if (block->outstanding.fetch_sub(1) != 1) return;
-  for (LineRecord& kept : block->lines) {
-    if (kept.text.capacity() > kLongestKeptLine) std::string().swap(kept.text);
-  }
+  for (LineRecord& kept : block->lines) kept.ReleaseLongText();
   logger.blocks_.GiveBack(block);
 }
 
@@ -204,7 +217,9 @@ void StartLogger() {
     FatalError("StartLogger called with g_quit_item already initialized");
   }
   g_enabled.store(true);
-  g_quit_item.store(new LineRecord{"g_quit_item"});
+  LineRecord* quit_item = new LineRecord;
+  quit_item->Assign("g_quit_item", 11);
+  g_quit_item.store(quit_item);
   logger.thread_ = std::thread(LoggerThreadFunction);
 }
 
@@ -280,7 +295,7 @@ void LoggerThreadFunction() {
       return;
     }
 
-    watch([&] { file.write(line->text.data(), static_cast<std::streamsize>(line->text.size())); });
+    watch([&] { file.write(line->Data(), static_cast<std::streamsize>(line->Size())); });
     if (file.bad()) fatal("Error in LoggerThreadFunction. Can't write the file, file_name: ");
     watch([&] { file.write("\r\n", 2); });
     if (file.bad()) fatal("Error in LoggerThreadFunction. Can't write the file, file_name: ");
