@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -14,14 +15,57 @@
 #include "engine/core/fatal.h"
 #include "engine/core/file_io.h"
 #include "engine/core/mpsc_queue.h"
+#include "engine/core/record_pool.h"
 
 namespace velkor {
 namespace {
 
 constexpr const char* kLogFileName = "log.txt";
 
+// Lines travel in blocks that circulate through a pool: a thread fills the
+// lines of the block it holds one by one and pushes each, and takes a new
+// block only once per kLinesPerBlock lines, so the pool's shared counters are
+// touched once a block rather than once a line. The logger thread gives a
+// block back when it has written all its lines. A line of ordinary length is
+// kept inside its record, so a block, even a new one, is one allocation for
+// all its lines.
+constexpr int kLinesPerBlock = 32;
+constexpr uint32_t kPooledBlocks = 512;
+constexpr size_t kInlineLineBytes = 128;
+
+struct LineBlock;
+
+struct LineRecord {
+  // Longer lines than the record holds go to long_text; when the block comes
+  // back that buffer is let go, so pooled blocks hold a bounded amount.
+  void Assign(const char* text, size_t size) {
+    size_ = size;
+    if (size <= kInlineLineBytes) {
+      std::memcpy(inline_text_, text, size);
+    } else {
+      long_text_.assign(text, size);
+    }
+  }
+  const char* Data() const { return size_ <= kInlineLineBytes ? inline_text_ : long_text_.data(); }
+  size_t Size() const { return size_; }
+  void ReleaseLongText() { std::string().swap(long_text_); }
+
+  LineBlock* block_ = nullptr;  // null for the quit marker
+  size_t size_ = 0;
+  char inline_text_[kInlineLineBytes];
+  std::string long_text_;
+};
+
+struct LineBlock {
+  LineRecord lines[kLinesPerBlock];
+  // Lines not written yet, counting those its thread has still to fill: the
+  // block is free again when this reaches zero.
+  std::atomic<int> outstanding{0};
+};
+
 struct LoggerState {
-  MpscQueue<std::string> queue_;
+  MpscQueue<LineRecord> queue_;
+  RecordPool<LineBlock> blocks_{kPooledBlocks};
   std::atomic<bool> waiting_{false};
   std::mutex sleep_mutex_;
   std::condition_variable wake_;
@@ -38,7 +82,7 @@ LoggerState& Logger() {
 
 std::atomic<bool> g_enabled{false};
 // The quit marker, recognised by its address; null while the logger is stopped.
-std::atomic<std::string*> g_quit_item{nullptr};
+std::atomic<LineRecord*> g_quit_item{nullptr};
 thread_local bool g_on_logger_thread = false;
 // The lines kept by BeginLogCapture on this thread; null when not capturing.
 thread_local std::vector<std::string>* g_captured_lines = nullptr;
@@ -52,15 +96,15 @@ void WakeLogger(LoggerState& logger) {
   }
 }
 
-void Enqueue(std::string* line) {
+void Enqueue(LineRecord* line) {
   LoggerState& logger = Logger();
   logger.queue_.Push(line);
   WakeLogger(logger);
 }
 
 // Takes the next line, sleeping while there is none.
-std::string* WaitForLine(LoggerState& logger) {
-  std::string* line = nullptr;
+LineRecord* WaitForLine(LoggerState& logger) {
+  LineRecord* line = nullptr;
   logger.waiting_.store(true);
   {
     std::unique_lock<std::mutex> lock(logger.sleep_mutex_);
@@ -70,14 +114,53 @@ std::string* WaitForLine(LoggerState& logger) {
   return line;
 }
 
+// The block this thread fills its lines into, and the next line to fill.
+struct HeldBlock {
+  LineBlock* block = nullptr;
+  int next_line = 0;
+
+  // A thread that ends gives up the lines it did not fill; whoever sees the
+  // last line done (the logger or this thread) frees the block.
+  ~HeldBlock() {
+    if (!block) return;
+    const int unfilled = kLinesPerBlock - next_line;
+    if (block->outstanding.fetch_sub(unfilled) == unfilled) delete block;
+  }
+};
+thread_local HeldBlock g_held_block;
+
+LineRecord* NextLineRecord() {
+  HeldBlock& held = g_held_block;
+  if (!held.block) {
+    held.block = Logger().blocks_.Take();
+    if (!held.block) held.block = new LineBlock;
+    held.block->outstanding.store(kLinesPerBlock, std::memory_order_relaxed);
+    held.next_line = 0;
+  }
+  LineRecord* line = &held.block->lines[held.next_line];
+  line->block_ = held.block;
+  if (++held.next_line == kLinesPerBlock) held.block = nullptr;
+  return line;
+}
+
 // One line to the queue, or to this thread's capture.
-void Emit(std::string line) {
+void Emit(const char* text, size_t size) {
   if (!g_enabled.load(std::memory_order_relaxed)) return;
   if (g_captured_lines) {
-    g_captured_lines->push_back(std::move(line));
+    g_captured_lines->emplace_back(text, size);
     return;
   }
-  Enqueue(new std::string(std::move(line)));
+  LineRecord* line = NextLineRecord();
+  line->Assign(text, size);
+  Enqueue(line);
+}
+
+// Logger thread only, after writing the line.
+void LineDone(LoggerState& logger, LineRecord* line) {
+  LineBlock* block = line->block_;
+  if (block->outstanding.fetch_sub(1) != 1) return;
+  for (LineRecord& kept : block->lines) kept.ReleaseLongText();
+  logger.blocks_.GiveBack(block);
 }
 
 // Opening a named pipe to write waits for a reader, for ever if none comes;
@@ -100,11 +183,12 @@ void RefuseALogThatIsNotARegularFile() {
 
 }  // namespace
 
-void Log(const char* text) { Emit(text); }
+void Log(const char* text) { Emit(text, std::strlen(text)); }
 
 void LogAndDelete(std::ostringstream* stream) {
   if (!stream) FatalError("Unexpected nullptr in LogAndDelete call");
-  Emit(stream->str());
+  const std::string text = stream->str();
+  Emit(text.data(), text.size());
   delete stream;
 }
 
@@ -133,7 +217,9 @@ void StartLogger() {
     FatalError("StartLogger called with g_quit_item already initialized");
   }
   g_enabled.store(true);
-  g_quit_item.store(new std::string("g_quit_item"));
+  LineRecord* quit_item = new LineRecord;
+  quit_item->Assign("g_quit_item", 11);
+  g_quit_item.store(quit_item);
   logger.thread_ = std::thread(LoggerThreadFunction);
 }
 
@@ -147,7 +233,7 @@ void StopLogger() {
     return;
   }
   std::lock_guard<std::mutex> lock(logger.start_stop_mutex_);
-  std::string* quit_item = g_quit_item.load();
+  LineRecord* quit_item = g_quit_item.load();
   if (!quit_item) return;
   g_enabled.store(false);
   Enqueue(quit_item);
@@ -189,7 +275,7 @@ void LoggerThreadFunction() {
 
   bool unflushed = false;
   for (;;) {
-    std::string* line = nullptr;
+    LineRecord* line = nullptr;
     if (!logger.queue_.Pop(&line)) {
       // The queue ran dry: write out what we have before waiting for more.
       if (unflushed) {
@@ -209,11 +295,11 @@ void LoggerThreadFunction() {
       return;
     }
 
-    watch([&] { file.write(line->data(), static_cast<std::streamsize>(line->size())); });
+    watch([&] { file.write(line->Data(), static_cast<std::streamsize>(line->Size())); });
     if (file.bad()) fatal("Error in LoggerThreadFunction. Can't write the file, file_name: ");
     watch([&] { file.write("\r\n", 2); });
     if (file.bad()) fatal("Error in LoggerThreadFunction. Can't write the file, file_name: ");
-    delete line;
+    LineDone(logger, line);
     unflushed = true;
   }
 }

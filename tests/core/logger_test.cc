@@ -75,6 +75,36 @@ TEST(Logger, SecondRunAppends) {
   EXPECT_EQ(ReadWholeFile("log.txt"), "run one\r\n\r\nrun two\r\n");
 }
 
+// Line storage is reused from run to run and line to line: a short line
+// written where a long one was, lengths on both sides of what a record holds
+// itself, and threads that end with part of their lines' storage unused.
+TEST(Logger, EveryLengthByteForByteWhileStorageIsReused) {
+  TempDirectory dir;
+  const size_t lengths[] = {0, 1, 80, 127, 128, 129, 300, 5000, 2};
+  std::string expected;
+  for (int run = 0; run < 3; ++run) {
+    StartLogger();
+    for (int i = 0; i < 200; ++i) {
+      const size_t length = lengths[(i + run) % std::size(lengths)];
+      std::string text(length, static_cast<char>('a' + (i + run) % 26));
+      if (length > 1) text[length / 2] = '\0';  // kept: a stream's text may hold one
+      if (length > 0) text.back() = '\xff';
+      *LogStream() << text;
+      expected += text + "\r\n";
+    }
+    // Threads ending part-way through their lines' storage.
+    for (int t = 0; t < 40; ++t) {
+      const std::string text = "run " + std::to_string(run) + " thread " + std::to_string(t);
+      std::thread([&] {
+        for (int i = 0; i <= t % 5; ++i) Log(text.c_str());
+      }).join();
+      for (int i = 0; i <= t % 5; ++i) expected += text + "\r\n";
+    }
+    StopLogger();
+  }
+  EXPECT_TRUE(ReadWholeFile("log.txt") == expected) << "log.txt differs from the lines logged";
+}
+
 // Every line from every thread arrives whole, once, in its thread's order.
 TEST(Logger, ManyThreadsEveryLineWholeOnceInOrder) {
   TempDirectory dir;
