@@ -128,6 +128,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   StopSoundMixer();
   if (RunningUnderWine()) WaitForWaveOutClosed(500);
   StopLogger();
+  if (RunningUnderWine()) LetJustEndedThreadsLeave();
   // The window may be closed while a fatal error's message box is open: the
   // run failed all the same.
   ExitProcess(g_fatal_error_shown.load() ? 1 : 0);

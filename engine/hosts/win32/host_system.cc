@@ -49,6 +49,7 @@ void HostExitProcess(int code) {
     // closing line is not written.
     StopSoundMixer();
     WaitForWaveOutClosed(500);
+    LetJustEndedThreadsLeave();
   }
   ExitProcess(static_cast<UINT>(code));
 }

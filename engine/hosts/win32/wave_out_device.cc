@@ -81,6 +81,8 @@ class WaveOutDevice final : public AudioDevice {
     CloseHandle(event_);
     wave_out_ = nullptr;
     event_ = nullptr;
+    // The mixer closes its device only when it stops for the process's end.
+    if (RunningUnderWine()) RestThisThreadForGood();
   }
 
  private:

@@ -37,6 +37,12 @@ void WaveOutClosed() {
   if (WaveOutClosedEvent() != nullptr) SetEvent(WaveOutClosedEvent());
 }
 
+void RestThisThreadForGood() {
+  for (;;) Sleep(INFINITE);
+}
+
+void LetJustEndedThreadsLeave() { Sleep(50); }
+
 void WaitForWaveOutClosed(DWORD milliseconds) {
   if (WaveOutClosedEvent() != nullptr) WaitForSingleObject(WaveOutClosedEvent(), milliseconds);
 }

@@ -54,4 +54,14 @@ void RestHereIfAskedBeforeExit();
 void WaveOutClosed();
 void WaitForWaveOutClosed(DWORD milliseconds);
 
+// Under wine a thread that is still ending (in the C library's clean-up of
+// its thread) when the process ends can be caught there by the process's end
+// and crash it (exit code 139; a core dump showed __libc_thread_freeres).
+// So under wine the mixer thread, once its device is closed, rests for good
+// instead of ending, and the process's end stops it in a plain wait; and
+// before the process ends, the main thread gives a thread that has just ended
+// (the logger's, joined a moment before) a short while to leave.
+[[noreturn]] void RestThisThreadForGood();
+void LetJustEndedThreadsLeave();
+
 }  // namespace velkor
