@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/sound/vorbis_header_check.h"
 #include "engine/sound/vorbis_open_failure.h"
+#include "engine/sound/vorbis_seek.h"
 #include "engine/sound/vorbis_setup_check.h"
 #include "engine/sound/wav_chunks.h"
 
@@ -315,7 +316,7 @@ int32_t Sound::StreamOut(int32_t offset, int32_t size, int16_t* out, int32_t cap
     // The read position follows `offset`. Seeking re-decodes a whole block, so
     // a read that continues where the last one stopped skips it.
     if (offset != decoder_frame_) {
-      decoder_frame_ = stb_vorbis_seek(decoder_, uint32_t(offset)) ? offset : -1;
+      decoder_frame_ = SeekVorbisChecked(decoder_, uint32_t(offset)) ? offset : -1;
     }
     const int n = stb_vorbis_get_samples_short_interleaved(decoder_, 2, out, capacity);
     if (decoder_frame_ >= 0) decoder_frame_ += n;

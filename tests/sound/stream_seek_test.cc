@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/sound/sound.h"
 #include "engine/sound/vorbis_header_check.h"
 #include "sound/ogg_fixture.h"
 #include "sound/sound_test_util.h"
+#include "support/test_host.h"
 
 namespace velkor {
 namespace {
@@ -45,6 +47,32 @@ TEST(StreamSeekDeathTest, SuchAFileIsRefusedAtLoadAndWhenStreamed) {
   EXPECT_EXIT(copy.StreamOut(1000, 220, out, 440), ::testing::ExitedWithCode(1),
               "StreamOut encountered error: the file is damaged \\(decoder error 37\\) while opening sound file: "
               "\"music\\.ogg\"");
+}
+
+// A damaged file from the fuzz seeds on which the decoder's seek skips more
+// of its frame than the frame holds: its next read used to move the output
+// pointer backwards and write before the mixer's buffer.
+TEST(StreamSeekTest, ASeekPastItsFrameWritesNothingBeforeTheBuffer) {
+  const std::string text =
+      test::ReadWholeFile(std::string(VELKOR_SOURCE_DIR) + "/fuzz/corpus/ogg/stream_seek_past_its_frame");
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  ASSERT_FALSE(bytes.empty());
+  Sound streamed;
+  streamed.Load("music.ogg", false, &bytes);
+  ASSERT_TRUE(streamed.instance_);
+  constexpr int kGuard = 4096;
+  constexpr int16_t kUntouched = 0x5A5A;
+  std::vector<int16_t> area(kGuard + 440 + kGuard, kUntouched);
+  int16_t* out = area.data() + kGuard;
+  int32_t position = 0;
+  for (int call = 0; call < 10000; ++call) {
+    const int32_t n = streamed.StreamOut(position, 220, out, 440);
+    position += n;
+    if (n < 220) break;
+  }
+  if (position > 0) streamed.StreamOut(position / 2, 220, out, 440);
+  for (int i = 0; i < kGuard; ++i) ASSERT_EQ(area[i], kUntouched) << "written " << kGuard - i << " samples before";
+  for (size_t i = kGuard + 440; i < area.size(); ++i) ASSERT_EQ(area[i], kUntouched) << "written past the end";
 }
 
 }  // namespace
