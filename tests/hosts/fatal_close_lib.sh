@@ -4,15 +4,7 @@
 #
 # run_fatal_close_session WINDOW_SECONDS TEXT KEY (start_app first)
 run_fatal_close_session() {
-  local slow=$1 text=$2 key=$3
-  wait_for_main_window "$slow"
-  expect_log "$slow" "demo: first frame presented"
-  point_at "$main_window"
-  xdotool key "$key"
-  expect_log "$slow" "$text"
-  wait_until 20 window_count_is "Velkor Engine" 2 || fail "no message box"
-  sleep 0.5
-  app_running || fail "the program ended before its window was closed"
+  open_fatal_box "$1" "$2" "$3" "its window was closed"
   "$probe" close "$main_window" || fail "could not ask the window to close"
   wait_app_exit 30 || fail "the program did not end when its window was closed under the message box"
   [ "$app_rc" -eq 1 ] || fail "exit code $app_rc after closing the window under a fatal error's box, want 1"

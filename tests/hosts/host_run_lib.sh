@@ -341,9 +341,11 @@ run_fatal_session() {
 # The fatal path answered as a player does, by a key typed wherever the
 # keyboard focus is (no pointing at the box) or by closing the window under
 # the box: exit code 1 either way, and no process or window left behind.
-# run_fatal_answer_session WINDOW_SECONDS TEXT KEY Return|Escape|close
-run_fatal_answer_session() {
-  local slow=$1 text=$2 key=$3 answer=$4
+# The demo's fatal error brought up by KEY: its text logged and its message
+# box shown over a program that still runs.
+# open_fatal_box WINDOW_SECONDS TEXT KEY WHAT_COMES_NEXT
+open_fatal_box() {
+  local slow=$1 text=$2 key=$3
   wait_for_main_window "$slow"
   expect_log "$slow" "demo: first frame presented"
   point_at "$main_window"
@@ -351,7 +353,13 @@ run_fatal_answer_session() {
   expect_log "$slow" "$text"
   wait_until 20 window_count_is "Velkor Engine" 2 || fail "no message box"
   sleep 0.5
-  app_running || fail "the program ended before the message box was answered"
+  app_running || fail "the program ended before $4"
+}
+
+# run_fatal_answer_session WINDOW_SECONDS TEXT KEY Return|Escape|close
+run_fatal_answer_session() {
+  local answer=$4
+  open_fatal_box "$1" "$2" "$3" "the message box was answered"
   if [ "$answer" = close ]; then
     "$probe" close "$main_window" || fail "could not ask the window to close"
   else
