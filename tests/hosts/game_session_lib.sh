@@ -272,3 +272,13 @@ report_soak() {  # report_soak "SUMMARY LINE" ... -- PART ...
   } | tee "$work/report.txt"
   for part in "${parts[@]}"; do check_dropouts "${found[$part]}" "the $part sound"; done
 }
+
+# "SECONDS_SINCE_START RSS_KB" of the game's process every 5 s into
+# $work/rss.txt while it runs (run it in the background).
+sample_rss() {  # sample_rss START_SECONDS
+  local start=$1 rss
+  while rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null) && [ -n "$rss" ]; do
+    echo "$((SECONDS - start)) $rss" >>"$work/rss.txt"
+    sleep 5
+  done
+}

@@ -27,15 +27,6 @@ trap 'stop_pid "$rss_pid"; stop_app; stop_pulse; stop_xvfb' EXIT
 start_capture "$work/sound.raw"
 start_app "$game"
 
-# "SECONDS_SINCE_THE_TITLE RSS_KB" every 5 s while the game runs.
-sample_rss() {
-  local start=$1 rss
-  while rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null) && [ -n "$rss" ]; do
-    echo "$((SECONDS - start)) $rss" >>"$work/rss.txt"
-    sleep 5
-  done
-}
-
 # Walks, turns and shoots for SECONDS (keys held as a player holds them).
 play_for() {
   local until=$((SECONDS + $1))

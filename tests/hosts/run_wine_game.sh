@@ -21,20 +21,7 @@ source "$here/game_session_lib.sh"
 # shellcheck source=wine_lib.sh
 source "$here/wine_lib.sh"
 
-rm -rf "$work"
-mkdir -p "$work"
-cleanup() {
-  stop_app
-  stop_wine
-  stop_pulse
-  stop_xvfb
-}
-trap cleanup EXIT
-trap "exit 124" TERM INT HUP
-
-# The run's own files (pictures, sound, servers' sockets) lie beside the game.
-(cd "$work" && cmake -E tar xf "$zip") || fail "could not unpack $zip"
-[ -f "$work/nevrin3d.exe" ] && [ -f "$work/data/ruvar.bor" ] || fail "the zip lacks nevrin3d.exe or data/"
+unpack_shipped_game "$zip"
 note "unpacked $zip into $work"
 
 start_xvfb

@@ -24,20 +24,7 @@ source "$here/game_session_lib.sh"
 source "$here/wine_lib.sh"
 
 wm_pid=""
-cleanup() {
-  stop_app
-  stop_wine
-  stop_pid "$wm_pid"
-  stop_pulse
-  stop_xvfb
-}
-rm -rf "$work"
-mkdir -p "$work"
-trap cleanup EXIT
-trap "exit 124" TERM INT HUP
-
-(cd "$work" && cmake -E tar xf "$zip") || fail "could not unpack $zip"
-[ -f "$work/nevrin3d.exe" ] || fail "the zip lacks nevrin3d.exe"
+unpack_shipped_game "$zip"
 
 # A window manager reparents the game's window into its frame: the window is
 # found by its title anywhere in the tree, not only among the root's children.

@@ -25,20 +25,7 @@ source "$here/game_session_lib.sh"
 source "$here/wine_lib.sh"
 
 rss_pid=""
-cleanup() {
-  stop_pid "$rss_pid"
-  stop_app
-  stop_wine
-  stop_pulse
-  stop_xvfb
-}
-rm -rf "$work"
-mkdir -p "$work"
-trap cleanup EXIT
-trap "exit 124" TERM INT HUP
-
-(cd "$work" && cmake -E tar xf "$zip") || fail "could not unpack $zip"
-[ -f "$work/nevrin3d.exe" ] || fail "the zip lacks nevrin3d.exe"
+unpack_shipped_game "$zip"
 
 start_xvfb
 make_wine_prefix
@@ -47,15 +34,8 @@ start_capture "$work/sound.raw"
 start_app "$wine_loader" nevrin3d.exe
 session_start=$SECONDS
 
-# "SECONDS_SINCE_START RSS_KB" of the game's process (wine runs it in the
-# process it was started as) every 5 s.
-(
-  while kill -0 "$app_pid" 2>/dev/null; do
-    rss=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status" 2>/dev/null)
-    [ -n "$rss" ] && echo "$((SECONDS - session_start)) $rss"
-    sleep 5
-  done
-) >"$work/rss.txt" &
+# Wine runs the game in the process it was started as.
+sample_rss "$session_start" &
 rss_pid=$!
 
 step() { note "$(($SECONDS - session_start)) s: $*"; }

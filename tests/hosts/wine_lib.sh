@@ -28,6 +28,27 @@ make_wine_prefix() {
 # Ends the wineserver of our own prefix and every process it runs.
 stop_wine() { "$wineserver" -k >/dev/null 2>&1; }
 
+# The shipped zip unpacked into a fresh $work, as a player unpacks it; the
+# run's own files (pictures, sound, servers' sockets) lie beside the game.
+# Whatever the script started is stopped when it ends (rss_pid and wm_pid when
+# the script sets them).
+unpack_shipped_game() {  # unpack_shipped_game ZIP
+  rm -rf "$work"
+  mkdir -p "$work"
+  trap stop_wine_run EXIT
+  trap "exit 124" TERM INT HUP
+  (cd "$work" && cmake -E tar xf "$1") || fail "could not unpack $1"
+  [ -f "$work/nevrin3d.exe" ] && [ -f "$work/data/ruvar.bor" ] || fail "the zip lacks nevrin3d.exe or data/"
+}
+stop_wine_run() {
+  stop_pid "${rss_pid:-}"
+  stop_app
+  stop_wine
+  stop_pid "${wm_pid:-}"
+  stop_pulse
+  stop_xvfb
+}
+
 # The picture a player sees: read from the screen (the root window) over the
 # game's window, with or without a window manager. Wine keeps a GL child
 # window's picture in an off-screen X window of its own; the screen shows only
