@@ -245,16 +245,23 @@ TEST(LoggerDeathTest, NullStreamIsFatal) {
 // The logger thread fails to open log.txt while the main thread is stopping
 // the logger and waiting for it: the fatal path on the logger thread must
 // neither wait for itself nor for the main thread. The message gives the
-// system's reason, the folder, and that the program stops.
-TEST(LoggerDeathTest, OpenFailureOnTheLoggerThreadExitsWithTheReason) {
+// system's reason, the folder, and what to do. Only a regular file is a log:
+// a named pipe used to keep the logger waiting in its open for ever (and
+// StopLogger with it); a device or a socket is no log either. Each is refused
+// at once with what it is; a child still alive after 20 s is ended by the
+// alarm and fails the test.
+TEST(LoggerDeathTest, ALogThatCannotBeOpenedIsRefusedWithTheReason) {
+  const char* const kStopsAdvice = ", and the program stops when it can't write there";
+  const char* const kRegularFileAdvice = " in a regular file: remove or rename what is called log\\.txt there";
   struct Case {
     const char* name;
     void (*prepare)();
     const char* reason;
+    const char* advice;
   };
   const Case cases[] = {
       {"a link into a missing folder", [] { std::filesystem::create_symlink("missing/log.txt", "log.txt"); },
-       "No such file or directory"},
+       "No such file or directory", kStopsAdvice},
       {"a read-only folder",
        [] {
          namespace fs = std::filesystem;
@@ -265,43 +272,12 @@ TEST(LoggerDeathTest, OpenFailureOnTheLoggerThreadExitsWithTheReason) {
            std::_Exit(3);
          }
        },
-       "Permission denied"},
-  };
-  for (const Case& c : cases) {
-    TempDirectory dir;
-    EXPECT_EXIT(
-        {
-          c.prepare();
-          StartLogger();
-          Log("never written");
-          StopLogger();
-          std::this_thread::sleep_for(std::chrono::seconds(30));
-        },
-        testing::ExitedWithCode(1),
-        testing::ContainsRegex(std::string("Error in LoggerThreadFunction\\. Can't create/open the file, file_name: "
-                                           "log\\.txt: ") +
-                               c.reason +
-                               "\\. The log is kept in the folder the program is started from "
-                               "\\(/.*velkor_test_[0-9a-f]+\\), and the program stops when it can't write there"))
-        << c.name;
-  }
-}
-
-// Only a regular file is a log. A named pipe used to keep the logger waiting
-// in its open for ever (and StopLogger with it); a device or a socket is no
-// log either. Each is refused at once with what it is; a child still alive
-// after 20 s is ended by the alarm and fails the test.
-TEST(LoggerDeathTest, ALogThatIsNotARegularFileIsRefused) {
-  struct Case {
-    const char* name;
-    void (*prepare)();
-    const char* reason;
-  };
-  const Case cases[] = {
-      {"a directory", [] { std::filesystem::create_directory("log.txt"); }, "Is a directory"},
-      {"a named pipe", [] { ASSERT_EQ(::mkfifo("log.txt", 0600), 0); }, "not a regular file but a named pipe"},
+       "Permission denied", kStopsAdvice},
+      {"a directory", [] { std::filesystem::create_directory("log.txt"); }, "Is a directory", kRegularFileAdvice},
+      {"a named pipe", [] { ASSERT_EQ(::mkfifo("log.txt", 0600), 0); }, "not a regular file but a named pipe",
+       kRegularFileAdvice},
       {"a link to a device", [] { std::filesystem::create_symlink("/dev/null", "log.txt"); },
-       "not a regular file but a device"},
+       "not a regular file but a device", kRegularFileAdvice},
       {"a socket",
        [] {
          sockaddr_un address{};
@@ -310,7 +286,7 @@ TEST(LoggerDeathTest, ALogThatIsNotARegularFileIsRefused) {
          const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
          ASSERT_EQ(::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
        },
-       "not a regular file but a socket"},
+       "not a regular file but a socket", kRegularFileAdvice},
   };
   for (const Case& c : cases) {
     TempDirectory dir;
@@ -328,8 +304,8 @@ TEST(LoggerDeathTest, ALogThatIsNotARegularFileIsRefused) {
                                            "log\\.txt: ") +
                                c.reason +
                                "\\. The log is kept in the folder the program is started from "
-                               "\\(/.*velkor_test_[0-9a-f]+\\) in a regular file: remove or rename what is called "
-                               "log\\.txt there"))
+                               "\\(/.*velkor_test_[0-9a-f]+\\)" +
+                               c.advice))
         << c.name;
   }
 }
