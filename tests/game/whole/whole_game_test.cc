@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
 #include "engine/hosts/headless/headless_host.h"
 #include "engine/core/keys.h"
 #include "game/game.h"
