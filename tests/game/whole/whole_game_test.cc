@@ -87,7 +87,7 @@ TEST_F(WholeGameTest, EscapeOnTheFirstPlayFrameShowsThePlanThenEnterGoesBackToTh
   int phase = 0;  // 0 menus, 1 Esc sent, 2 death screen seen
   options.on_frame = [&](int64_t frame, const std::vector<int16_t>&) {
     Game& game = TheGame();
-    const velkor::Sprite& screen = velkor::CurrentEngine()->backbuffer_;
+    const velkor::Sprite& screen = velkor::CurrentScreen()->backbuffer_;
     std::set<int32_t> keys;
     if (phase == 0) {
       if (InPlay(game)) {
