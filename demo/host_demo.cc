@@ -14,6 +14,8 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
+#include "engine/present/frame.h"
 #include "engine/core/file_io.h"
 #include "engine/host.h"
 #include "engine/core/input.h"
@@ -105,7 +107,7 @@ void GameMain() {
   const Sound tone = MakeTone();
   bool flipped = false;
   for (int64_t frame = 1;; ++frame) {
-    DrawPicture(engine->backbuffer_, flipped);
+    DrawPicture(CurrentScreen()->backbuffer_, flipped);
     ShowFrame();
     if (frame == 1) Log("demo: first frame presented");
     if (frame % 120 == 0) *LogStream() << "demo: frame " << frame;

@@ -20,7 +20,7 @@
 #define NEVRIN_FIELD_SSE2 1
 #endif
 
-#include "game/navigation.h"
+#include "game/distance_field.h"
 
 namespace nevrin {
 namespace {

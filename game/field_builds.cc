@@ -3,6 +3,8 @@
 #include <system_error>
 #include <utility>
 
+#include "game/distance_field.h"
+
 namespace nevrin {
 
 TargetFieldBuilds::TargetFieldBuilds(const Level& level, Cell target_a, Cell target_b) {

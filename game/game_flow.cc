@@ -5,6 +5,8 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
+#include "engine/present/frame.h"
 #include "engine/host.h"
 #include "engine/core/input.h"
 #include "engine/core/random.h"

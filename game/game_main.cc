@@ -13,6 +13,8 @@
 #include "engine/draw/bitmap_font.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
+#include "engine/present/frame.h"
 #include "engine/core/fatal.h"
 #include "engine/core/log.h"
 #include "game/asset_pack.h"

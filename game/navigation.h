@@ -24,7 +24,7 @@ struct NavigationField {
   // The same values as the waypoint search reads them: whole quarters of a
   // cell (4 x the value), kSearchWall for a wall, kSearchUnreached for floor
   // never reached, in blocks of 4 x 4 cells so that lines in every direction
-  // read few cache lines. Filled by BuildDistanceField, whose values are
+  // read few cache lines. Filled by BuildDistanceField (distance_field.h), whose values are
   // whole cells and never change afterwards (empty if a value were too large
   // for exact quarters); empty for a field made by hand, which the search
   // then reads from values_.
@@ -50,13 +50,6 @@ struct NavigationField {
     return value >= 0 && value < kUnreached;
   }
 };
-
-// Casts rays of up to 23 cells in 48 directions from every queued cell,
-// starting at the target; only ray ends join the queue.
-NavigationField BuildDistanceField(const Level& level, Cell target);
-// The same build with the check of which rays change anything in plain code,
-// not SSE2: for the tests and the benchmark that weigh the two.
-NavigationField BuildDistanceFieldPlain(const Level& level, Cell target);
 
 // The cheapest cell (field value + 0.25 per step of the line of sight) on 360
 // lines from `player`, the first at the facing of `orientation`, turning left.

@@ -1,6 +1,7 @@
 #include "game/plan.h"
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
 #include "engine/draw/primitives.h"
 
 namespace nevrin {
@@ -17,7 +18,7 @@ void DrawFootprint(Game& game) {
 }
 
 void DrawPlanOnScreen(const Game& game) {
-  const velkor::Sprite& screen = velkor::CurrentEngine()->backbuffer_;
+  const velkor::Sprite& screen = velkor::CurrentScreen()->backbuffer_;
   // The pivot lands on the given point; place the lower-left corner instead.
   const int32_t x = screen.Width() - game.plan_.Width() + game.plan_.PivotX();
   const int32_t y = screen.Height() - game.plan_.Height() + game.plan_.PivotY();

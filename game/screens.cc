@@ -3,6 +3,8 @@
 #include "engine/draw/bitmap_font.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
+#include "engine/present/backbuffer_draw.h"
 #include "engine/core/input.h"
 #include "game/game_flow.h"
 #include "game/plan.h"
@@ -21,7 +23,7 @@ void Text(const char* text, int32_t x, int32_t y, velkor::TextAnchor anchor = ve
 
 void DrawHeadphones(const Game& game) {
   const velkor::Sprite& image = game.assets_.headphones_;
-  image.DrawOnBackbuffer((kScreenWidth - image.Width()) / 2, (kScreenHeight - image.Height()) / 2, kWhite);
+  velkor::DrawOnBackbuffer(image, (kScreenWidth - image.Width()) / 2, (kScreenHeight - image.Height()) / 2, kWhite);
 }
 
 void PlayRandomPush(const Game& game) { RandomSound(game.assets_.push_).Play(1.0f); }

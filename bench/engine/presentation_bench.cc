@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
+#include "engine/present/frame.h"
 #include "engine/gl/gl_null.h"
 #include "engine/gl/gl_state.h"
 #include "engine/core/input.h"
@@ -71,10 +73,10 @@ void BM_InputUpdate_100Events(benchmark::State& state) {
 }
 
 void BM_ClearScreen_1920x1080(benchmark::State& state) {
-  Engine* engine = EngineOnNullGl();
+  EngineOnNullGl();
   for (auto _ : state) {
     ClearScreen();
-    benchmark::DoNotOptimize(engine->backbuffer_.Pixels());
+    benchmark::DoNotOptimize(CurrentScreen()->backbuffer_.Pixels());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);

@@ -11,10 +11,12 @@
 
 #include "engine/draw/bitmap_font.h"
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
 #include "engine/core/file_io.h"
 #include "engine/gl/gl_functions.h"
 #include "engine/gl/gl_null.h"
 #include "game/asset_pack.h"
+#include "game/distance_field.h"
 #include "game/game.h"
 #include "game/game_flow.h"
 #include "game/game_main.h"

@@ -13,6 +13,8 @@
 #include "engine/draw/bitmap_font.h"
 #include "engine/draw/blit_rows.h"
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
+#include "engine/present/backbuffer_draw.h"
 #include "engine/draw/sprite.h"
 #include "game/screen_texts.h"
 
@@ -290,7 +292,7 @@ void BM_CopyBlit_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_CopyBlit_Memcpy)->Unit(benchmark::kMillisecond);
 
 void BM_Clear_ClearScreen(benchmark::State& state) {
-  CurrentEngine()->backbuffer_ = Backdrop();
+  CurrentScreen()->backbuffer_ = Backdrop();
   for (auto _ : state) {
     ClearScreen();
     benchmark::ClobberMemory();
@@ -344,7 +346,7 @@ void BuildBenchFont(BitmapFont* font) {
 
 void BM_DrawText_TitleScreen(benchmark::State& state) {
   BuildBenchFont(&SystemFont());
-  CurrentEngine()->backbuffer_ = Backdrop();
+  CurrentScreen()->backbuffer_ = Backdrop();
   for (auto _ : state) {
     DrawText(nevrin::kTitleText, 860, 800, kAnchorBottom, Rgba::FromWord(0xFFFFFFFF));
     DrawText(nevrin::kTitleHintText, 500, 300, kAnchorBottom, Rgba::FromWord(0xFFFFFFFF));

@@ -122,8 +122,8 @@ bool IsAnyKeyDownward() {
 
 MousePosition WindowToBackbuffer(float x, float y) {
   const Engine* engine = CurrentEngine();
-  const float width = static_cast<float>(engine->backbuffer_.Width());
-  const float height = static_cast<float>(engine->backbuffer_.Height());
+  const float width = static_cast<float>(engine->backbuffer_width_);
+  const float height = static_cast<float>(engine->backbuffer_height_);
   const float a = static_cast<float>(engine->window_width_) / static_cast<float>(engine->window_height_);
   const float b = width / height;
   const float bx = ClampUnit((x - 0.5f) / (a >= b ? b / a : 1.f) + 0.5f);

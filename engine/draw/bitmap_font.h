@@ -70,10 +70,6 @@ class BitmapFont {
 // The process-wide font the game loads at start-up; empty until then.
 BitmapFont& SystemFont();
 
-// SystemFont() onto the engine's backbuffer with kBlendAlpha, kSampleNearest
-// and no palette.
-void DrawText(const char* text, int32_t x, int32_t y, TextAnchor anchor, Rgba colour);
-
 // The next code point of NUL-terminated UTF-8 text, advancing the cursor past
 // it; 0 at the end (cursor unchanged). Bytes that start no well-formed
 // sequence are skipped one at a time; overlong forms and surrogates pass.

@@ -248,13 +248,4 @@ BlitRoutine GetBlitRoutine(BlendMode mode, SampleFilter filter) {
   return kRoutines[mode][filter];
 }
 
-void Sprite::Draw(Sprite to_sprite, int32_t to_x, int32_t to_y, BlendMode mode, SampleFilter filter,
-                  Rgba colour) const {
-  if (!storage_ || !to_sprite.storage_) return;
-  const BlitRoutine routine = GetBlitRoutine(mode, filter);
-  if (!routine) return;
-  routine(std::move(to_sprite), to_x, to_y, rect_width_, rect_height_, *this, rect_width_, rect_height_,
-          colour);
-}
-
 }  // namespace velkor

@@ -1,8 +1,8 @@
 // The blitter: twelve routines, one per blend mode and sample filter, that
 // share one geometry (pivot placement, clipping, a fast path over the
 // source's row spans and a general path that can scale in 16.16 fixed point).
-// Sprite::Draw and Sprite::DrawOnBackbuffer (engine/draw/sprite.h) dispatch to
-// them; Sprite::Clone uses the nearest copy routine directly.
+// Sprite::Draw (engine/draw/sprite.h) dispatches to them; Sprite::Clone uses
+// the nearest copy routine directly.
 #pragma once
 
 #include <cstdint>

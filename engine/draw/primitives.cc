@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "engine/core/engine.h"
+#include "engine/draw/quarter_circle.h"
 
 namespace velkor {
 namespace {
@@ -118,15 +118,13 @@ void DrawLine(Sprite to_sprite, Point a, Point b, Rgba colour_a, Rgba colour_b) 
 
 void DrawOval(Sprite to_sprite, Point centre, Point radii, Rgba colour) {
   if (!to_sprite.storage_ || radii.x < 0) return;
-  const Engine& engine = *CurrentEngine();
-  const std::vector<int32_t>& table = engine.kQuarterCircleTable;
-  const int64_t last_index = engine.table_last_index_;
-  const int64_t half_index = engine.table_half_index_;
+  const QuarterCircleTable& circle = QuarterCircle();
+  const std::vector<int32_t>& table = circle.values;
+  const int64_t last_index = circle.last_index;
+  const int64_t half_index = circle.half_index;
   const int64_t width = to_sprite.rect_width_;
   const int64_t height = to_sprite.rect_height_;
   const int64_t cx = centre.x, cy = centre.y, rx = radii.x, ry = radii.y;
-  // Rows beyond the centre need the table; it is built once at start-up.
-  const bool has_table = last_index >= 0 && table.size() == static_cast<size_t>(last_index) + 1;
 
   // Half-width of the row d rows from the centre: the circle sampled at the
   // middle of that row, rounded to the nearest pixel.
@@ -138,17 +136,13 @@ void DrawOval(Sprite to_sprite, Point centre, Point radii, Rgba colour) {
     FillRow(to_sprite, y, std::max<int64_t>(cx - h, 0), std::min<int64_t>(cx + h + 1, width) - 1, colour);
   };
 
-  if (has_table) {
-    for (int64_t y = std::max<int64_t>(cy + 1, 0); y < std::min<int64_t>(cy + 1 + ry, height); ++y) {
-      fill(y, y - cy);
-    }
+  for (int64_t y = std::max<int64_t>(cy + 1, 0); y < std::min<int64_t>(cy + 1 + ry, height); ++y) {
+    fill(y, y - cy);
   }
   if (cy >= 0 && cy < height) {
     FillRow(to_sprite, cy, std::max<int64_t>(cx - rx, 0), std::min<int64_t>(cx + rx, width - 1), colour);
   }
-  if (has_table) {
-    for (int64_t y = std::max<int64_t>(cy - ry, 0); y < std::min<int64_t>(cy, height); ++y) fill(y, cy - y);
-  }
+  for (int64_t y = std::max<int64_t>(cy - ry, 0); y < std::min<int64_t>(cy, height); ++y) fill(y, cy - y);
 }
 
 void DrawCircle(Sprite to_sprite, Point centre, int32_t radius, Rgba colour) {

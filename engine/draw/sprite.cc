@@ -1,10 +1,12 @@
-// Sprites: shared pixel storage, loading from TGA files and memory, pivots.
+// Sprites: shared pixel storage, loading from TGA files and memory, pivots,
+// and drawing one onto another through the blitter.
 #include "engine/draw/sprite.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "engine/draw/blit.h"
 #include "engine/core/fatal.h"
@@ -152,6 +154,15 @@ void Sprite::Load(const uint8_t* data, uint64_t size, const char* file_name) {
   rect_width_ = storage_->width_;
   rect_height_ = storage_->height_;
   ComputeRowSpans();
+}
+
+void Sprite::Draw(Sprite to_sprite, int32_t to_x, int32_t to_y, BlendMode mode, SampleFilter filter,
+                  Rgba colour) const {
+  if (!storage_ || !to_sprite.storage_) return;
+  const BlitRoutine routine = GetBlitRoutine(mode, filter);
+  if (!routine) return;
+  routine(std::move(to_sprite), to_x, to_y, rect_width_, rect_height_, *this, rect_width_, rect_height_,
+          colour);
 }
 
 void Sprite::Reference(const Sprite& from, int32_t x, int32_t y, int32_t width, int32_t height) {

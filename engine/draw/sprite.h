@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/draw/blend_mode.h"
 #include "engine/draw/pixel_buffer.h"
 
 namespace velkor {
@@ -26,15 +27,6 @@ struct Rgba {
   friend constexpr bool operator==(Rgba, Rgba) = default;
 };
 static_assert(sizeof(Rgba) == 4);
-
-enum BlendMode : int32_t {
-  kBlendCopy = 0,
-  kBlendAlpha = 1,
-  kBlendTint = 2,
-  kBlendAdd = 3,
-  kBlendSolid = 4,
-  kBlendPremultiplied = 5,
-};
 
 enum SampleFilter : int32_t { kSampleNearest = 0, kSampleBilinear = 1 };
 
@@ -75,8 +67,6 @@ class Sprite {
   // Draws this sprite unscaled so that its pivot lands on (to_x, to_y).
   void Draw(Sprite to_sprite, int32_t to_x, int32_t to_y, BlendMode mode, SampleFilter filter,
             Rgba colour) const;
-  // Draw onto the engine's backbuffer with kBlendAlpha and kSampleNearest.
-  void DrawOnBackbuffer(int32_t to_x, int32_t to_y, Rgba colour) const;
 
   int32_t Width() const { return rect_width_; }
   int32_t Height() const { return rect_height_; }

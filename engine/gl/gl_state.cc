@@ -1,8 +1,8 @@
 // The cached GL state: viewport, blend mode, bound objects.
 #include "engine/gl/gl_state.h"
 
+#include "engine/draw/blend_mode.h"
 #include "engine/gl/gl_calls.h"
-#include "engine/draw/sprite.h"
 
 namespace velkor {
 

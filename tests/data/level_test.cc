@@ -8,6 +8,7 @@
 
 #include "data/game_data.h"
 #include "engine/draw/sprite.h"
+#include "game/distance_field.h"
 #include "game/level.h"
 #include "game/navigation.h"
 

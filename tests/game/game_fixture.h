@@ -7,7 +7,6 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/core/engine.h"
 #include "game/game.h"
 #include "test_level.h"
 
@@ -60,8 +59,6 @@ inline NavigationField EuclideanField(const Level& level, Cell target) {
 class GameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    velkor::Engine* engine = velkor::CurrentEngine();
-    if (engine->kQuarterCircleTable.empty()) velkor::BuildQuarterCircleTable(engine);
     GameAssets& a = game_.assets_;
     a.music_ = FakeSound();
     a.intro_ = FakeSound();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/present/screen.h"
 #include "game/guidance.h"
 #include "game_fixture.h"
 
@@ -37,7 +38,7 @@ TEST_F(GameFlowTest, EscapeOnTheFirstFrameDies) {
 }
 
 TEST_F(GameFlowTest, PlayShowsABlackScreenWhateverTheScreensBeforeDrew) {
-  velkor::Sprite& screen = velkor::CurrentEngine()->backbuffer_;
+  velkor::Sprite& screen = velkor::CurrentScreen()->backbuffer_;
   screen.Create(16, 16);
   auto black = [&screen] {
     for (int i = 0; i < 16 * 16; ++i)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/distance_field.h"
 #include "game/game.h"
 #include "game/game_main.h"
 #include "reference_navigation.h"

@@ -3,6 +3,7 @@
 #include "game/plan.h"
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
 #include "game_fixture.h"
 
 namespace nevrin::testing {
@@ -11,7 +12,7 @@ namespace {
 using PlanTest = GameTest;
 
 TEST_F(PlanTest, PlanSitsInTheTopRightCornerWhateverItsPivot) {
-  velkor::Sprite& screen = velkor::CurrentEngine()->backbuffer_;
+  velkor::Sprite& screen = velkor::CurrentScreen()->backbuffer_;
   for (const velkor::Point pivot : {velkor::Point{0, 0}, velkor::Point{1, 2}, velkor::Point{-3, 5}}) {
     screen.Create(16, 8);
     game_.plan_.Create(4, 3);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
+#include "engine/present/frame.h"
 #include "engine/gl/gl_functions.h"
 #include "gl_fixture.h"
 
@@ -18,6 +20,7 @@ class Presentation : public FakeGlTest {
   void SetUp() override {
     FakeGlTest::SetUp();
     engine_ = CurrentEngine();
+    screen_ = CurrentScreen();
     InitEngine(engine_, 1280, 720);
     ResizeScreen(1920, 1080);
     gl_->ClearCalls();
@@ -30,6 +33,7 @@ class Presentation : public FakeGlTest {
   }
 
   Engine* engine_ = nullptr;
+  Screen* screen_ = nullptr;
 };
 
 using PresentationDeathTest = Presentation;
@@ -37,9 +41,9 @@ using PresentationDeathTest = Presentation;
 TEST_F(Presentation, FirstAndSecondFrameCallSequences) {
   engine_->window_width_ = 2000;
   engine_->window_height_ = 1000;
-  const GLuint backbuffer = engine_->backbuffer_texture_.texture_id();
-  const GLuint layer = engine_->render_target_.storage_->texture_.texture_id();
-  const GLuint program = engine_->presentation_program_->program_id_;
+  const GLuint backbuffer = screen_->backbuffer_texture_.texture_id();
+  const GLuint layer = screen_->render_target_.storage_->texture_.texture_id();
+  const GLuint program = screen_->presentation_program_->program_id_;
   const int swaps = SwapCount();
 
   const std::vector<std::string> upload = Checked(
@@ -98,12 +102,12 @@ TEST_F(Presentation, LetterboxQuad) {
     Draw2d();
     const std::vector<float> expected_positions = {-c.sx, -c.sy, 0, c.sx, -c.sy, 0,
                                                    c.sx,  c.sy,  0, -c.sx, c.sy, 0};
-    EXPECT_EQ(Floats(engine_->visible_verts_, 12), expected_positions) << c.width << "x" << c.height;
-    EXPECT_EQ(Floats(engine_->tex_coords_, 8), (std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1}));
+    EXPECT_EQ(Floats(screen_->visible_verts_, 12), expected_positions) << c.width << "x" << c.height;
+    EXPECT_EQ(Floats(screen_->tex_coords_, 8), (std::vector<float>{0, 0, 1, 0, 1, 1, 0, 1}));
     uint32_t indices[6];
-    std::memcpy(indices, engine_->visible_indices_.data(), sizeof(indices));
+    std::memcpy(indices, screen_->visible_indices_.data(), sizeof(indices));
     EXPECT_EQ(std::vector<uint32_t>(indices, indices + 6), (std::vector<uint32_t>{0, 1, 2, 2, 3, 0}));
-    EXPECT_EQ(engine_->indices_, 6);
+    EXPECT_EQ(screen_->indices_, 6);
   }
 }
 
@@ -132,7 +136,7 @@ TEST_F(PresentationDeathTest, FailedSwapIsFatalWithTheSystemText) {
 }
 
 TEST_F(Presentation, ClearScreenZeroesTheBackbufferAndClearsTheLayer) {
-  Sprite& backbuffer = engine_->backbuffer_;
+  Sprite& backbuffer = screen_->backbuffer_;
   for (int32_t i = 0; i < 1920 * 1080; i += 977) backbuffer.Pixels()[i] = Rgba{1, 2, 3, 4};
   ClearScreen();
   const Rgba* pixels = backbuffer.Pixels();
@@ -143,23 +147,16 @@ TEST_F(Presentation, ClearScreenZeroesTheBackbufferAndClearsTheLayer) {
   EXPECT_EQ(gl_->calls, (std::vector<std::string>{"glClearColor(0, 0, 0, 0)", GlCall("glClear", GL_COLOR_BUFFER_BIT)}));
 }
 
-TEST_F(Presentation, InitialisationStateAndTable) {
+TEST_F(Presentation, InitialisationState) {
   InitEngine(engine_, 1024, 768);
   EXPECT_EQ(engine_->window_width_, 1024);
   EXPECT_EQ(engine_->window_height_, 768);
-  EXPECT_EQ(engine_->backbuffer_.Width(), 1024);
-  EXPECT_EQ(engine_->backbuffer_texture_.width(), 1024);
-  EXPECT_EQ(engine_->render_target_.rect_height_, 768);
+  EXPECT_EQ(screen_->backbuffer_.Width(), 1024);
+  EXPECT_EQ(screen_->backbuffer_texture_.width(), 1024);
+  EXPECT_EQ(screen_->render_target_.rect_height_, 768);
   EXPECT_GE(VSyncCount(), 1);
-  ASSERT_EQ(engine_->kQuarterCircleTable.size(), 2048u);
-  EXPECT_EQ(engine_->table_last_index_, 2047);
-  EXPECT_EQ(engine_->table_half_index_, 1023);
-  EXPECT_EQ(engine_->kQuarterCircleTable[0], 65536);
-  EXPECT_EQ(engine_->kQuarterCircleTable[1023], 56765);
-  EXPECT_EQ(engine_->kQuarterCircleTable[2046], 2048);
-  EXPECT_EQ(engine_->kQuarterCircleTable[2047], 0);
-  EXPECT_TRUE(engine_->presentation_program_ && engine_->presentation_program_->program_id_ != 0);
-  EXPECT_TRUE(engine_->sprite_program_ && engine_->sprite_program_->program_id_ != 0);
+  EXPECT_TRUE(screen_->presentation_program_ && screen_->presentation_program_->program_id_ != 0);
+  EXPECT_TRUE(screen_->sprite_program_ && screen_->sprite_program_->program_id_ != 0);
   EXPECT_EQ(GetRandom(0, 0), 0);
   EXPECT_GE(GetTime(), 0.0);
 }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
+#include "engine/present/frame.h"
 #include "engine/gl/gl_functions.h"
 #include "engine/gl/gl_state.h"
 #include "gl_real/xvfb_server.h"
@@ -62,7 +64,7 @@ class RealGl : public ::testing::Test {
     // Compiles and links the engine's real shader texts on this driver.
     InitEngine(CurrentEngine(), 800, 400);
     ResizeScreen(kWidth, kHeight);
-    Rgba* pixels = CurrentEngine()->backbuffer_.Pixels();
+    Rgba* pixels = CurrentScreen()->backbuffer_.Pixels();
     for (int32_t y = 0; y < kHeight; ++y) {
       for (int32_t x = 0; x < kWidth; ++x) pixels[y * kWidth + x] = QuarterColour(x >= kWidth / 2, y >= kHeight / 2);
     }

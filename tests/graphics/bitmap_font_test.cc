@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
+#include "engine/present/backbuffer_draw.h"
 #include "graphics_fixtures.h"
 
 namespace velkor {
@@ -233,14 +235,14 @@ TEST(BitmapFontTest, ColourCodesPickPaletteEntries) {
 TEST(BitmapFontTest, DrawTextUsesTheSystemFontOnTheBackbuffer) {
   FontFiles files(FontFile(0));
   SystemFont().Load(files.FontPath().c_str());
-  Sprite& backbuffer = CurrentEngine()->backbuffer_;
+  Sprite& backbuffer = CurrentScreen()->backbuffer_;
   backbuffer.Create(64, 64);
   DrawText("AB", 0, 10, kAnchorFirstBaseline, Rgba::FromWord(0xFFFFFFFF));
   EXPECT_EQ(BoxOf(backbuffer, kRed), (std::array<int32_t, 4>{1, 17, 4, 22}));
   // B: pen 5, pivot (0, 2 - 16 + 8): rows 16 ... 23.
   EXPECT_EQ(BoxOf(backbuffer, kGreen), (std::array<int32_t, 4>{5, 16, 16, 23}));
   const Sprite dot = FilledSprite(1, 1, 0xFF123456);
-  dot.DrawOnBackbuffer(40, 40, Rgba::FromWord(0xFFFFFFFF));
+  DrawOnBackbuffer(dot, 40, 40, Rgba::FromWord(0xFFFFFFFF));
   EXPECT_EQ(PixelAt(backbuffer, 40, 40), 0xFF123456u);
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/engine.h"
+#include "engine/draw/quarter_circle.h"
 #include "graphics_fixtures.h"
 
 namespace velkor {
@@ -25,10 +25,18 @@ std::vector<Point> Lit(const Sprite& sprite) {
   return points;
 }
 
-class PrimitivesTest : public testing::Test {
- protected:
-  void SetUp() override { BuildQuarterCircleTable(CurrentEngine()); }
-};
+class PrimitivesTest : public testing::Test {};
+
+TEST(QuarterCircleTest, RunsFromOneToZeroOver2048Entries) {
+  const QuarterCircleTable& table = QuarterCircle();
+  ASSERT_EQ(table.values.size(), 2048u);
+  EXPECT_EQ(table.last_index, 2047);
+  EXPECT_EQ(table.half_index, 1023);
+  EXPECT_EQ(table.values[0], 65536);
+  EXPECT_EQ(table.values[1023], 56765);
+  EXPECT_EQ(table.values[2046], 2048);
+  EXPECT_EQ(table.values[2047], 0);
+}
 
 TEST_F(PrimitivesTest, LineStepsAlongTheMajorAxis) {
   const Sprite sprite = FilledSprite(8, 8, 0);

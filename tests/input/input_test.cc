@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
 #include "engine/gl/gl_null.h"
 #include "engine/gl/gl_state.h"
 #include "engine/core/input.h"
@@ -230,7 +231,7 @@ TEST_F(Input, ResizeScreenRescalesThePointerOnlyOnAChange) {
   ResizeScreen(1920, 1080);
   EXPECT_EQ(MouseCurrent().x, 480);
   EXPECT_EQ(MouseCurrent().y, 810);
-  EXPECT_EQ(engine_->backbuffer_.Pixels()[0], Rgba{});  // new, black and transparent
+  EXPECT_EQ(CurrentScreen()->backbuffer_.Pixels()[0], Rgba{});  // new, black and transparent
   ResizeScreen(960, 270);
   EXPECT_EQ(MouseCurrent().x, 240);
   EXPECT_EQ(MouseCurrent().y, 202);  // 810 / 4, truncated

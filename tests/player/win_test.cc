@@ -4,14 +4,12 @@
 // win screen's music after it, and the host's sound-command trace, which only
 // the test reads, agrees.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "engine/hosts/headless/headless_host.h"
 #include "player/ear_player.h"
 #include "player/sound_pack.h"
+#include "support/headless_child.h"
 
 namespace earplay {
 namespace {
@@ -27,11 +26,6 @@ constexpr int64_t kFramesPerSecond = 60;
 // The bound of game time for a win: generous against the radio's pace and
 // the random monsters of the last stretch.
 constexpr int64_t kGameSecondsBound = 20 * 60;
-
-std::string BinaryDir() {
-  const char* dir = std::getenv("VELKOR_BINARY_DIR");
-  return dir ? dir : ".";
-}
 
 // What a run asks of the player beyond playing.
 struct PlayOptions {
@@ -54,89 +48,76 @@ struct RunResult {
 // win screen, both heard in the mix.
 constexpr const char* kEndedWinScreenHeard = "win_screen_heard";
 
-// Runs the game in a child process (the headless host ends its process when
-// the run ends) with the player in the frame loop.
+// Runs the game in a child process with the player in the frame loop.
 RunResult PlayGame(int64_t seed, const PlayOptions& play = {}) {
-  const std::string dir = BinaryDir();
+  const std::string dir = velkor::test::BinaryDir();
   const std::string stem = dir + "/" + play.file_stem + "_" + std::to_string(seed);
-  const std::string trace_path = stem + ".trace";
   const std::string figures_path = stem + ".journal";
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(3);
-    SoundPack pack;
-    std::string error;
-    if (!pack.Open("data/ruvar.bor", &error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      _exit(4);
-    }
-    static std::unique_ptr<EarPlayer> player = EarPlayer::Create(pack, &error);
-    if (!player) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      _exit(5);
-    }
-    if (std::getenv("PLAYER_VERBOSE")) player->SetVerbose(true);
-    player->SetApproachShortfallForTest(play.approach_shortfall);
-    static bool stop_at_body = play.stop_at_body;
-    static std::string journal_path = figures_path;
-    static double heard_win_at = -1;
-    const double win_voice_seconds = pack.Find("data/nevrin_quest_7.ogg")
-                                         ? pack.Find("data/nevrin_quest_7.ogg")->left.size() / 44100.0
-                                         : 0.0;
-    velkor::headless::Options options;
-    options.seed = seed;
-    options.frame_limit = play.game_seconds * kFramesPerSecond;
-    options.trace_path = trace_path;
-    // For a closer look at a run: a shorter bound and the sound as a WAV.
-    if (const char* frames = std::getenv("PLAYER_FRAME_LIMIT")) options.frame_limit = std::atoll(frames);
-    if (const char* wav = std::getenv("PLAYER_WAV")) options.wav_path = wav;
-    static int64_t last_frame = options.frame_limit - 1;
-    options.on_frame = [win_voice_seconds](int64_t frame, const std::vector<int16_t>& samples) {
-      std::vector<velkor::headless::KeyEvent> keys;
-      for (const KeyChange& change : player->OnFrame(samples.data(), samples.size() / 2)) {
-        keys.push_back({change.key, change.down});
-      }
-      const PlayerFigures& figures = player->Figures();
-      if (heard_win_at < 0 && player->HeardWin()) heard_win_at = figures.seconds;
-      // The run ends when the player has heard the music of the win screen
-      // after quest voice 7, or the music without it (dead); or when no music
-      // came well after quest voice 7 has ended.
-      const char* ended = nullptr;
-      if (player->HeardWinScreen()) {
-        ended = kEndedWinScreenHeard;
-      } else if (player->HeardDeath()) {
-        ended = "end_music_heard";
-      } else if (heard_win_at >= 0 && figures.seconds > heard_win_at + win_voice_seconds + 15.0) {
-        ended = "no_win_music_heard";
-      } else if (stop_at_body && player->ReachedBody()) {
-        ended = "body_reached";
-      } else if (frame >= last_frame) {
-        ended = "time_bound";
-      }
-      if (ended) {
-        std::ofstream out(journal_path);
-        for (const std::string& line : figures.journal) out << line << "\n";
-        out << "shots " << figures.shots << "\nkills_heard " << figures.kills_heard << "\nstop_calls_heard "
-            << figures.stop_calls_heard << "\ndirections_heard " << figures.directions_heard << "\nwalls_felt "
-            << figures.walls_felt << "\nseconds " << figures.seconds << "\nended " << ended << "\n";
-        out.close();
-        velkor::HostExitProcess(0);  // completes the host's files on the way out
-      }
-      return keys;
-    };
-    velkor::headless::RunHeadless(options);
-  }
+  const velkor::test::HeadlessRun run =
+      velkor::test::RunHeadlessInChild(dir, stem + ".trace", [&](velkor::headless::Options& options) {
+        static SoundPack pack;
+        std::string error;
+        if (!pack.Open("data/ruvar.bor", &error)) {
+          std::fprintf(stderr, "%s\n", error.c_str());
+          _exit(4);
+        }
+        static std::unique_ptr<EarPlayer> player = EarPlayer::Create(pack, &error);
+        if (!player) {
+          std::fprintf(stderr, "%s\n", error.c_str());
+          _exit(5);
+        }
+        if (std::getenv("PLAYER_VERBOSE")) player->SetVerbose(true);
+        player->SetApproachShortfallForTest(play.approach_shortfall);
+        static bool stop_at_body = play.stop_at_body;
+        static std::string journal_path = figures_path;
+        static double heard_win_at = -1;
+        const double win_voice_seconds = pack.Find("data/nevrin_quest_7.ogg")
+                                             ? pack.Find("data/nevrin_quest_7.ogg")->left.size() / 44100.0
+                                             : 0.0;
+        options.seed = seed;
+        options.frame_limit = play.game_seconds * kFramesPerSecond;
+        // For a closer look at a run: a shorter bound and the sound as a WAV.
+        if (const char* frames = std::getenv("PLAYER_FRAME_LIMIT")) options.frame_limit = std::atoll(frames);
+        if (const char* wav = std::getenv("PLAYER_WAV")) options.wav_path = wav;
+        static int64_t last_frame = options.frame_limit - 1;
+        options.on_frame = [win_voice_seconds](int64_t frame, const std::vector<int16_t>& samples) {
+          std::vector<velkor::headless::KeyEvent> keys;
+          for (const KeyChange& change : player->OnFrame(samples.data(), samples.size() / 2)) {
+            keys.push_back({change.key, change.down});
+          }
+          const PlayerFigures& figures = player->Figures();
+          if (heard_win_at < 0 && player->HeardWin()) heard_win_at = figures.seconds;
+          // The run ends when the player has heard the music of the win screen
+          // after quest voice 7, or the music without it (dead); or when no music
+          // came well after quest voice 7 has ended.
+          const char* ended = nullptr;
+          if (player->HeardWinScreen()) {
+            ended = kEndedWinScreenHeard;
+          } else if (player->HeardDeath()) {
+            ended = "end_music_heard";
+          } else if (heard_win_at >= 0 && figures.seconds > heard_win_at + win_voice_seconds + 15.0) {
+            ended = "no_win_music_heard";
+          } else if (stop_at_body && player->ReachedBody()) {
+            ended = "body_reached";
+          } else if (frame >= last_frame) {
+            ended = "time_bound";
+          }
+          if (ended) {
+            std::ofstream out(journal_path);
+            for (const std::string& line : figures.journal) out << line << "\n";
+            out << "shots " << figures.shots << "\nkills_heard " << figures.kills_heard << "\nstop_calls_heard "
+                << figures.stop_calls_heard << "\ndirections_heard " << figures.directions_heard << "\nwalls_felt "
+                << figures.walls_felt << "\nseconds " << figures.seconds << "\nended " << ended << "\n";
+            out.close();
+            velkor::HostExitProcess(0);  // completes the host's files on the way out
+          }
+          return keys;
+        };
+      });
   RunResult result;
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream trace(trace_path);
-  for (std::string line; std::getline(trace, line);) result.trace.push_back(line);
-  std::ifstream figures(figures_path);
-  std::stringstream text;
-  text << figures.rdbuf();
-  result.figures = text.str();
+  result.exit_code = run.exit_code;
+  result.trace = run.trace;
+  result.figures = velkor::test::ReadText(figures_path);
   const size_t ended = result.figures.rfind("\nended ");
   if (ended != std::string::npos) {
     result.ended = result.figures.substr(ended + 7, result.figures.find('\n', ended + 7) - (ended + 7));

@@ -7,11 +7,6 @@
 #include "game/level.h"
 
 namespace nevrin::testing {
-namespace {
-
-bool InPlay(const Game& game) { return game.emitters_.size() == 7; }
-
-}  // namespace
 
 std::vector<velkor::headless::KeyEvent> RadioWalker::OnFrame(int64_t frame) {
   const Game& game = TheGame();
@@ -23,38 +18,15 @@ std::vector<velkor::headless::KeyEvent> RadioWalker::OnFrame(int64_t frame) {
     return board_.Change(keys);
   }
   if (state_frames_[game.state_] < 0) state_frames_[game.state_] = frame;
-  switch (game.state_) {
-    case 1:
-      Hunt(game, game.monsters_[0], frame, keys);
-      break;
-    case 2:
-      SteerTowards(game, game.monsters_[0].position, true, keys);
-      break;
-    case 3:
-      if (!game.frozen_ && !HuntNearest(game, 100.0f, frame, keys)) Pace(game, keys);
-      break;
-    case 4:
-      Pace(game, keys);
-      break;
-    default:
-      if (HuntNearest(game, 4.0f, frame, keys)) break;
-      if (!shot_in_water_ && game.casing_bank_ == &game.assets_.casing_water_) {
-        keys.insert(velkor::kKeySpace);
-        shot_in_water_ = true;
-        break;
-      }
-      FollowRadio(game, keys);
-      break;
+  if (PlayFirstStates(game, frame, /*skip_frozen_voice=*/false, pacer_, keys)) return board_.Change(keys);
+  if (HuntNearest(game, 4.0f, frame, keys)) return board_.Change(keys);
+  if (!shot_in_water_ && game.casing_bank_ == &game.assets_.casing_water_) {
+    keys.insert(velkor::kKeySpace);
+    shot_in_water_ = true;
+    return board_.Change(keys);
   }
+  FollowRadio(game, keys);
   return board_.Change(keys);
-}
-
-// To and fro across the lift hall, for the footsteps the story counts.
-void RadioWalker::Pace(const Game& game, std::set<int32_t>& keys) {
-  const Vec3 to = pace_east_ ? CellToWorld(1530, 1600) : CellToWorld(1420, 1600);
-  const Vec3 d = to - game.player_.position;
-  if (Dot(d, d) < 0.05f) pace_east_ = !pace_east_;
-  SteerTowards(game, to, true, keys);
 }
 
 // Like a player who hears the radio: turns while the clock direction is

@@ -11,6 +11,7 @@
 
 #include "engine/hosts/headless/headless_host.h"
 #include "game/game.h"
+#include "game/level.h"
 #include "whole/bot.h"
 
 namespace nevrin::testing {
@@ -23,14 +24,14 @@ class RadioWalker {
   int64_t state_frames_[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
  private:
-  void Pace(const Game& game, std::set<int32_t>& keys);
   void FollowRadio(const Game& game, std::set<int32_t>& keys);
   // Walking into a door's edge stops the player dead: a step aside, as a
   // person would feel along the wall.
   bool StepAside(const Game& game, Vec3 towards, std::set<int32_t>& keys);
 
   KeyBoard board_;
-  bool pace_east_ = true;
+  // To and fro across the lift hall, east first.
+  Pacer pacer_{CellToWorld(1530, 1600), CellToWorld(1420, 1600)};
   bool shot_in_water_ = false;
   bool walked_ = false;
   Vec3 last_position_{};

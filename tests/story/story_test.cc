@@ -5,8 +5,6 @@
 // word is a clock direction and it gives calls after the briefing; the water
 // is heard rising under the player's feet.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,22 +20,14 @@
 #include "game/game.h"
 #include "game/guidance.h"
 #include "story/radio_walker.h"
+#include "support/headless_child.h"
 
 namespace nevrin::testing {
 namespace {
 
 constexpr double kFramesPerSecond = 60.0;
 
-std::string BinaryDir() {
-  const char* dir = std::getenv("VELKOR_BINARY_DIR");
-  return dir ? dir : ".";
-}
-
-struct TraceLine {
-  int64_t frame = 0;
-  std::string action;
-  std::string file;
-};
+using velkor::test::TraceLine;
 
 struct Story {
   int exit_code = -1;
@@ -45,51 +35,39 @@ struct Story {
   std::map<std::string, int64_t> facts;  // state frames and sound lengths, from the game's run
 };
 
-// Plays one game in a child process (the headless host ends its process when
-// the run ends); the child writes what it saw of the game as "name value".
+// Plays one game in a child process; the child writes what it saw of the
+// game as "name value".
 Story PlayStory(int64_t seed) {
-  const std::string stem = BinaryDir() + "/story_seed_" + std::to_string(seed);
-  const std::string trace_path = stem + ".trace", facts_path = stem + ".facts";
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(BinaryDir().c_str()) != 0) _exit(3);
-    static RadioWalker walker;
-    static std::string facts = facts_path;
-    velkor::headless::Options options;
-    options.seed = seed;
-    options.frame_limit = 15 * 60 * 60;
-    options.trace_path = trace_path;
-    options.on_frame = [](int64_t frame, const std::vector<int16_t>&) {
-      std::vector<velkor::headless::KeyEvent> keys = walker.OnFrame(frame);
-      const Game& game = TheGame();
-      const int64_t won = walker.state_frames_[7];
-      if (won >= 0 && frame > won + static_cast<int64_t>((SoundLength(game.assets_.quest_[7]) + 1.0) * kFramesPerSecond)) {
-        std::ofstream out(facts);
-        for (int state = 1; state <= 7; ++state) out << "state" << state << " " << walker.state_frames_[state] << "\n";
-        for (int voice = 1; voice <= 7; ++voice) {
-          out << "quest" << voice << "_frames "
-              << static_cast<int64_t>(SoundLength(game.assets_.quest_[voice]) * kFramesPerSecond) << "\n";
-        }
-        out.close();
-        velkor::HostExitProcess(0);  // completes the trace on the way out
-      }
-      return keys;
-    };
-    velkor::headless::RunHeadless(options);
-  }
+  const std::string stem = velkor::test::BinaryDir() + "/story_seed_" + std::to_string(seed);
+  const std::string facts_path = stem + ".facts";
+  const velkor::test::HeadlessRun run = velkor::test::RunHeadlessInChild(
+      velkor::test::BinaryDir(), stem + ".trace", [&](velkor::headless::Options& options) {
+        static RadioWalker walker;
+        static std::string facts = facts_path;
+        options.seed = seed;
+        options.frame_limit = 15 * 60 * 60;
+        options.on_frame = [](int64_t frame, const std::vector<int16_t>&) {
+          std::vector<velkor::headless::KeyEvent> keys = walker.OnFrame(frame);
+          const Game& game = TheGame();
+          const int64_t won = walker.state_frames_[7];
+          if (won >= 0 &&
+              frame > won + static_cast<int64_t>((SoundLength(game.assets_.quest_[7]) + 1.0) * kFramesPerSecond)) {
+            std::ofstream out(facts);
+            for (int state = 1; state <= 7; ++state) out << "state" << state << " " << walker.state_frames_[state] << "\n";
+            for (int voice = 1; voice <= 7; ++voice) {
+              out << "quest" << voice << "_frames "
+                  << static_cast<int64_t>(SoundLength(game.assets_.quest_[voice]) * kFramesPerSecond) << "\n";
+            }
+            out.close();
+            velkor::HostExitProcess(0);  // completes the trace on the way out
+          }
+          return keys;
+        };
+      });
   Story story;
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return story;
-  story.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::ifstream trace(trace_path);
-  for (std::string line; std::getline(trace, line);) {
-    std::istringstream fields(line);
-    TraceLine parsed;
-    fields >> parsed.frame >> parsed.action >> parsed.file;
-    story.trace.push_back(parsed);
-  }
-  std::ifstream facts(facts_path);
+  story.exit_code = run.exit_code;
+  story.trace = velkor::test::ParseTrace(run.trace);
+  std::istringstream facts(velkor::test::ReadText(facts_path));
   std::string name;
   for (int64_t value = 0; facts >> name >> value;) story.facts[name] = value;
   return story;

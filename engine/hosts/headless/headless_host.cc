@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
 #include "engine/core/fatal.h"
 #include "engine/gl/gl_functions.h"
 #include "engine/gl/gl_null.h"
@@ -61,7 +62,7 @@ void SaveFrame(int64_t frame) {
   std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(frame));
   const std::string name = options.png_prefix + number + ".png";
   std::string reason;
-  if (!WriteBackbufferPng(CurrentEngine()->backbuffer_, name.c_str(), reason)) {
+  if (!WriteBackbufferPng(CurrentScreen()->backbuffer_, name.c_str(), reason)) {
     FatalError(("Error in the headless host. Can't write the frame, file_name: " + name + ": " + reason).c_str());
   }
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
 #include "engine/core/fatal.h"
 #include "engine/gl/gl_functions.h"
 #include "engine/host.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
 #include "engine/gl/gl_functions.h"
 #include "engine/hosts/web/web_host.h"
 #include "engine/core/input.h"

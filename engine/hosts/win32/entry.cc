@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
 #include "engine/core/fatal.h"
 #include "engine/gl/gl_functions.h"
 #include "engine/hosts/win32/command_line.h"

@@ -4,6 +4,7 @@
 
 #include "data/game_data.h"
 #include "engine/draw/sprite.h"
+#include "game/distance_field.h"
 #include "game/game.h"
 #include "game/game_main.h"
 #include "game/navigation.h"

@@ -6,7 +6,6 @@
 // lines. Play is not under test here: the wins are reached by putting the
 // player on target A in state 6.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -28,6 +27,7 @@
 #include "game/level.h"
 #include "game/screen_lines.h"
 #include "game/screen_voice.h"
+#include "support/headless_child.h"
 
 namespace nevrin::test {
 namespace {
@@ -98,26 +98,13 @@ const Schedule& TheSchedule() {
   return schedule;
 }
 
-struct TraceLine {
-  int64_t frame = 0;
-  std::string action;
-  std::string file;
-};
+using velkor::test::TraceLine;
 
 struct GameRun {
   int exit_code = -1;
   std::vector<std::string> lines;
 
-  std::vector<TraceLine> Parsed() const {
-    std::vector<TraceLine> parsed;
-    for (const std::string& line : lines) {
-      TraceLine t;
-      std::istringstream in(line);
-      in >> t.frame >> t.action >> t.file;
-      parsed.push_back(t);
-    }
-    return parsed;
-  }
+  std::vector<TraceLine> Parsed() const { return velkor::test::ParseTrace(lines); }
 };
 
 // Runs the game in a forked child, in a folder holding the real data (the
@@ -133,43 +120,35 @@ GameRun RunGame(bool with_lines) {
     if (name == "screens.bor" && !with_lines) continue;
     fs::create_symlink(entry.path(), folder / "data" / name);
   }
-  const std::string trace_path = (folder / "trace.txt").string();
-  std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    if (::chdir(folder.c_str()) != 0) std::_Exit(3);
-    velkor::headless::Options options;
-    options.seed = 7;
-    options.frame_limit = s.last;
-    options.trace_path = trace_path;
-    const std::map<int64_t, int32_t> taps = {
-        {s.title_key, velkor::kKeyEnter},  {s.intro_key, velkor::kKeyEnter},  {s.escape_key, velkor::kKeyEscape},
-        {s.death_key, velkor::kKeyEnter},  {s.title2_key, velkor::kKeySpace}, {s.intro2_key, velkor::kKeyEnter},
-        {s.win1_key, velkor::kKeyEnter},   {s.title3_key, velkor::kKeyEnter}, {s.intro3_key, velkor::kKeyEnter},
-        {s.win2_key, velkor::kKeyEnter}};
-    options.on_frame = [&s, taps](int64_t frame, const std::vector<int16_t>&) {
-      std::vector<KeyEvent> keys;
-      if (const auto it = taps.find(frame); it != taps.end()) keys.push_back({it->second, true});
-      if (const auto it = taps.find(frame - 1); it != taps.end()) keys.push_back({it->second, false});
-      if (frame == s.win1_teleport || frame == s.win2_teleport) {
-        Game& game = TheGame();
-        if (game.emitters_.size() != 7) {
-          std::fprintf(stderr, "frame %lld: not in play\n", static_cast<long long>(frame));
-          std::_Exit(4);
-        }
-        const Cell a = TargetACell(game.level_);
-        game.state_ = 6;
-        game.player_.position = CellToWorld(a.column + 0.5f, a.row + 0.5f);
-      }
-      return keys;
-    };
-    velkor::headless::RunHeadless(options);
-  }
+  const velkor::test::HeadlessRun child = velkor::test::RunHeadlessInChild(
+      folder.string(), (folder / "trace.txt").string(), [&s](velkor::headless::Options& options) {
+        options.seed = 7;
+        options.frame_limit = s.last;
+        const std::map<int64_t, int32_t> taps = {
+            {s.title_key, velkor::kKeyEnter},  {s.intro_key, velkor::kKeyEnter},  {s.escape_key, velkor::kKeyEscape},
+            {s.death_key, velkor::kKeyEnter},  {s.title2_key, velkor::kKeySpace}, {s.intro2_key, velkor::kKeyEnter},
+            {s.win1_key, velkor::kKeyEnter},   {s.title3_key, velkor::kKeyEnter}, {s.intro3_key, velkor::kKeyEnter},
+            {s.win2_key, velkor::kKeyEnter}};
+        options.on_frame = [&s, taps](int64_t frame, const std::vector<int16_t>&) {
+          std::vector<KeyEvent> keys;
+          if (const auto it = taps.find(frame); it != taps.end()) keys.push_back({it->second, true});
+          if (const auto it = taps.find(frame - 1); it != taps.end()) keys.push_back({it->second, false});
+          if (frame == s.win1_teleport || frame == s.win2_teleport) {
+            Game& game = TheGame();
+            if (game.emitters_.size() != 7) {
+              std::fprintf(stderr, "frame %lld: not in play\n", static_cast<long long>(frame));
+              std::_Exit(4);
+            }
+            const Cell a = TargetACell(game.level_);
+            game.state_ = 6;
+            game.player_.position = CellToWorld(a.column + 0.5f, a.row + 0.5f);
+          }
+          return keys;
+        };
+      });
   GameRun run;
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child) run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream trace(trace_path);
-  for (std::string line; std::getline(trace, line);) run.lines.push_back(line);
+  run.exit_code = child.exit_code;
+  run.lines = child.trace;
   fs::remove_all(folder);
   return run;
 }

@@ -56,4 +56,37 @@ void Hunt(const Game& game, const Monster& monster, int64_t frame, std::set<int3
   if (std::fabs(AngleTo(game, monster.position)) < 0.02f && frame % 6 == 0) keys.insert(velkor::kKeySpace);
 }
 
+bool InPlay(const Game& game) { return game.emitters_.size() == 7; }
+
+void Pacer::Step(const Game& game, std::set<int32_t>& keys) {
+  const Vec3 to = to_first_ ? first_ : second_;
+  const Vec3 d = to - game.player_.position;
+  if (Dot(d, d) < 0.05f) to_first_ = !to_first_;
+  SteerTowards(game, to, true, keys);
+}
+
+bool PlayFirstStates(const Game& game, int64_t frame, bool skip_frozen_voice, Pacer& pacer,
+                     std::set<int32_t>& keys) {
+  switch (game.state_) {
+    case 1:
+      Hunt(game, game.monsters_[0], frame, keys);
+      return true;
+    case 2:
+      SteerTowards(game, game.monsters_[0].position, true, keys);
+      return true;
+    case 3:
+      if (game.frozen_) {
+        if (skip_frozen_voice) keys.insert(velkor::kKeyEnter);
+      } else if (!HuntNearest(game, 100.0f, frame, keys)) {
+        pacer.Step(game, keys);
+      }
+      return true;
+    case 4:
+      pacer.Step(game, keys);
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace nevrin::testing

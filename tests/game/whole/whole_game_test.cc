@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/core/engine.h"
+#include "engine/present/screen.h"
 #include "engine/hosts/headless/headless_host.h"
 #include "engine/core/keys.h"
 #include "game/game.h"
@@ -76,8 +77,6 @@ void MenuKeys(int64_t frame, std::set<int32_t>& keys) {
   if (frame % 20 < 2) keys.insert(velkor::kKeyEnter);
 }
 
-bool InPlay(const Game& game) { return game.emitters_.size() == 7; }
-
 TEST_F(WholeGameTest, EscapeOnTheFirstPlayFrameShowsThePlanThenEnterGoesBackToTheTitle) {
   WritePack(TestEntries());
   Options options;
@@ -86,7 +85,7 @@ TEST_F(WholeGameTest, EscapeOnTheFirstPlayFrameShowsThePlanThenEnterGoesBackToTh
   int phase = 0;  // 0 menus, 1 Esc sent, 2 death screen seen
   options.on_frame = [&](int64_t frame, const std::vector<int16_t>&) {
     Game& game = TheGame();
-    const velkor::Sprite& screen = velkor::CurrentEngine()->backbuffer_;
+    const velkor::Sprite& screen = velkor::CurrentScreen()->backbuffer_;
     std::set<int32_t> keys;
     if (phase == 0) {
       if (InPlay(game)) {
@@ -141,27 +140,13 @@ class RouteBot {
       last_state_ = game.state_;
     }
     if (game.state_ >= 4 && footprint_.column == 0) RememberFootprint(game);
+    if (game.state_ == 3 && !game.frozen_ && unfrozen_frame_ < 0) {
+      unfrozen_frame_ = frame;
+      std::fprintf(stderr, "frame %lld: free again\n", static_cast<long long>(frame));
+    }
+    // Enter skips quest voice 3.
+    if (PlayFirstStates(game, frame, /*skip_frozen_voice=*/true, pacer_, keys)) return board_.Change(keys);
     switch (game.state_) {
-      case 1:
-        Hunt(game, game.monsters_[0], frame, keys);
-        break;
-      case 2:
-        SteerTowards(game, game.monsters_[0].position, true, keys);
-        break;
-      case 3:
-        if (game.frozen_) {
-          keys.insert(velkor::kKeyEnter);  // skips quest voice 3
-        } else {
-          if (unfrozen_frame_ < 0) {
-            unfrozen_frame_ = frame;
-            std::fprintf(stderr, "frame %lld: free again\n", static_cast<long long>(frame));
-          }
-          if (!HuntNearest(game, 100.0f, frame, keys)) Pace(game, keys);
-        }
-        break;
-      case 4:
-        Pace(game, keys);
-        break;
       case 5:
       case 6:
         if (!HuntNearest(game, 4.0f, frame, keys)) Travel(game, frame, keys);
@@ -178,16 +163,6 @@ class RouteBot {
   int64_t unfrozen_frame_ = -1;
 
  private:
-  // Walks to and fro across the room for footsteps.
-  void Pace(const Game& game, std::set<int32_t>& keys) {
-    const Vec3 a = CellToWorld(1420, 1600);
-    const Vec3 b = CellToWorld(1560, 1600);
-    const Vec3 to = pace_to_b_ ? b : a;
-    const Vec3 d = to - game.player_.position;
-    if (Dot(d, d) < 0.05f) pace_to_b_ = !pace_to_b_;
-    SteerTowards(game, to, true, keys);
-  }
-
   // Towards the current target along the navigation field; stands still
   // inside the trigger radius until the radio is quiet.
   void Travel(const Game& game, int64_t frame, std::set<int32_t>& keys) {
@@ -231,7 +206,8 @@ class RouteBot {
   int last_state_ = 0;
   bool won_ = false;
   bool second_game_menus_ = false;
-  bool pace_to_b_ = true;
+  // To and fro across the room for footsteps, east first.
+  Pacer pacer_{CellToWorld(1560, 1600), CellToWorld(1420, 1600)};
   Cell footprint_{0, 0};
   Cell waypoint_;
   Cell planned_target_{-1, -1};
