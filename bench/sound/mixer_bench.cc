@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/sound/sound.h"
+#include "engine/sound/positional_kernels.h"
 #include "engine/sound/sound_mixer.h"
 #include "sound/moving_sources.h"
 #include "sound/sound_test_util.h"
