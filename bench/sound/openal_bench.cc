@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "engine/sound/sound.h"
+#include "engine/sound/positional_kernels.h"
 #include "engine/sound/sound_mixer.h"
 #include "sound/moving_sources.h"
-#include "sound/previous_positional.h"
 #include "sound/sound_test_util.h"
 
 namespace velkor {
@@ -62,10 +62,8 @@ void MixMovingSources(benchmark::State& state, PositionalMix positional_mix) {
 }
 
 void BM_Velkor_MovingSources(benchmark::State& state) { MixMovingSources(state, nullptr); }
-// The same with the positional mix as it was before the integer walk.
-void BM_VelkorPrevious_MovingSources(benchmark::State& state) {
-  MixMovingSources(state, PreviousMixPositionalBothEars);
-}
+// The same through the plain positional kernel.
+void BM_VelkorPlain_MovingSources(benchmark::State& state) { MixMovingSources(state, MixPositionalBothEarsPlain); }
 
 // Arg 1: 0 as shipped (16-bit output, limiter and dither on), 1 floats with
 // the limiter and the auxiliary sends off.
@@ -135,7 +133,7 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Velkor_MovingSources)->Arg(64)->Arg(256);
-BENCHMARK(BM_VelkorPrevious_MovingSources)->Arg(64)->Arg(256);
+BENCHMARK(BM_VelkorPlain_MovingSources)->Arg(64)->Arg(256);
 BENCHMARK(BM_OpenAL_MovingSources)->ArgsProduct({{64, 256}, {0, 1}});
 
 }  // namespace

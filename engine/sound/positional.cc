@@ -132,20 +132,6 @@ void SettledExact(EarRun& ear, const int16_t* samples, int64_t frames, int k, in
   const double last = double(frames);
   const float a = ear.mix.a, keep = ear.mix.keep, gain = ear.mix.gain;
   float* channel = ear.channel;
-  if (keep == 0.0f) {
-    // No filtering: the filter output is the sample itself.
-    int64_t i = -1;
-    for (; k < end; ++k) {
-      const double x = SourceFrame(ear.time, k, ear.delay);
-      if (x >= last) break;
-      if (x > -1.0) {
-        i = int64_t(x);
-        channel[k * 2] += samples[i * 2] * gain;
-      }
-    }
-    if (i >= 0) ear.filter = samples[i * 2];
-    return;
-  }
   float filter = ear.filter;
   for (; k < end; ++k) {
     const double x = SourceFrame(ear.time, k, ear.delay);
