@@ -116,15 +116,6 @@ int Glide(EarRun& ear, const int16_t* samples, int64_t frames, int k, int count)
   return k;
 }
 
-// The frame Glide would return from frame 0, without mixing anything.
-int GlideLength(const EarRun& ear, int count) {
-  const double target = ear.mix.target;
-  double delay = ear.delay;
-  int k = 0;
-  for (; k < count && delay != target; ++k) StepDelay(target, delay);
-  return k;
-}
-
 // Frames [k, end) with the delay settled, each index from the double
 // expression: the index then only depends on the time and never falls.
 void SettledExact(EarRun& ear, const int16_t* samples, int64_t frames, int k, int end) {
@@ -142,24 +133,6 @@ void SettledExact(EarRun& ear, const int16_t* samples, int64_t frames, int k, in
     }
   }
   ear.filter = filter;
-}
-
-// The source frame read at output frame k of a settled run [k, end) when the
-// truncated double expression provably steps by exactly one frame per output
-// frame and stays inside the data; -1 otherwise. Rounding moves the
-// expression at frame k + m from (its value at k) + m by less than
-// 7 * 2^-53 * (44100 * (|time| + |delay| + end / 44100) + end) frames, so a
-// fraction that far from a whole frame cannot truncate differently.
-int64_t WalkStart(const EarRun& ear, int64_t frames, int k, int end) {
-  const double x = SourceFrame(ear.time, k, ear.delay);
-  if (!(x >= 0.0)) return -1;
-  const double whole = std::floor(x);
-  const double fraction = x - whole;  // exact
-  const double tolerance =
-      (44100.0 * (std::abs(ear.time) + std::abs(ear.delay) + end * kFrameSeconds) + end) * 0x1p-48;
-  if (fraction < tolerance || fraction > 1.0 - tolerance) return -1;
-  if (whole + double(end - 1 - k) >= double(frames)) return -1;
-  return int64_t(whole);
 }
 
 struct PlayData {
@@ -208,6 +181,33 @@ void MixPositionalRunPlain(SoundTask* const* plays, int n, const Listener& liste
 #if defined(__SSE2__)
 
 namespace {
+
+// The frame Glide would return from frame 0, without mixing anything.
+int GlideLength(const EarRun& ear, int count) {
+  const double target = ear.mix.target;
+  double delay = ear.delay;
+  int k = 0;
+  for (; k < count && delay != target; ++k) StepDelay(target, delay);
+  return k;
+}
+
+// The source frame read at output frame k of a settled run [k, end) when the
+// truncated double expression provably steps by exactly one frame per output
+// frame and stays inside the data; -1 otherwise. Rounding moves the
+// expression at frame k + m from (its value at k) + m by less than
+// 7 * 2^-53 * (44100 * (|time| + |delay| + end / 44100) + end) frames, so a
+// fraction that far from a whole frame cannot truncate differently.
+int64_t WalkStart(const EarRun& ear, int64_t frames, int k, int end) {
+  const double x = SourceFrame(ear.time, k, ear.delay);
+  if (!(x >= 0.0)) return -1;
+  const double whole = std::floor(x);
+  const double fraction = x - whole;  // exact
+  const double tolerance =
+      (44100.0 * (std::abs(ear.time) + std::abs(ear.delay) + end * kFrameSeconds) + end) * 0x1p-48;
+  if (fraction < tolerance || fraction > 1.0 - tolerance) return -1;
+  if (whole + double(end - 1 - k) >= double(frames)) return -1;
+  return int64_t(whole);
+}
 
 // Two plays' ears in the lanes of a vector: first left, first right, second
 // left, second right.
