@@ -64,10 +64,6 @@ EarMix ComputeEarMix(const SoundTask& entry, const Listener& listener, int ear_i
           double(std::max(dist - centre_distance, 0.0f)) * kSecondsPerUnit};
 }
 
-}  // namespace
-
-namespace {
-
 // One ear of one positional play during one buffer.
 struct EarRun {
   EarMix mix;
@@ -106,6 +102,8 @@ inline void GlideFrame(const EarRun& ear, const int16_t* samples, double last, i
 
 inline double LastFrame(int64_t frames) { return frames > 0 ? double(frames) : -1.0; }
 
+// Frames from k on while the delay still glides (it changes every frame).
+// Returns the first frame whose delay had already settled, or `count`.
 int Glide(EarRun& ear, const int16_t* samples, int64_t frames, int k, int count) {
   const double last = LastFrame(frames);
   double delay = ear.delay;
