@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/sound/sound.h"
+#include "engine/sound/positional_kernels.h"
 #include "engine/sound/sound_mixer.h"
 #include "sound/moving_sources.h"
 #include "sound/sound_test_util.h"
@@ -76,12 +77,16 @@ void MixStartedPlays(benchmark::State& state, int positional_plays) {
   ResetSoundMixer();
 }
 
-// The game's heaviest moment: 64 positional and 16 plain plays.
+// The game's heaviest moment: 64 positional and 16 plain plays, through the
+// mixer's positional kernel (arg 0) and through the plain one (arg 1).
 void BM_MixBuffer_64Positional16Plain(benchmark::State& state) {
   StartPlays(64, 16);
+  if (state.range(0) != 0) SetPositionalMix(MixPositionalBothEarsPlain);
+  state.SetLabel(state.range(0) != 0 ? "plain kernel" : "");
   MixStartedPlays(state, 0);
+  SetPositionalMix(nullptr);
 }
-BENCHMARK(BM_MixBuffer_64Positional16Plain);
+BENCHMARK(BM_MixBuffer_64Positional16Plain)->Arg(0)->Arg(1);
 
 // Capacity: many positional plays in one buffer.
 void BM_MixBuffer_Positional(benchmark::State& state) {
@@ -90,18 +95,6 @@ void BM_MixBuffer_Positional(benchmark::State& state) {
   MixStartedPlays(state, plays);
 }
 BENCHMARK(BM_MixBuffer_Positional)->Arg(2000)->Arg(4000);
-
-// Plays ahead of the listener, so that neither ear filters: the mixer's own
-// positional mix (arg 0) against the same without its SSE2 walk (arg 1).
-void BM_MixBuffer_UnfilteredWalk(benchmark::State& state) {
-  constexpr int kPlays = 2000;
-  StartPlays(kPlays, 0, 3, 10);
-  if (state.range(0) != 0) SetPositionalMix(MixPositionalBothEarsPlain);
-  state.SetLabel(state.range(0) != 0 ? "plain walk" : "");
-  MixStartedPlays(state, kPlays);
-  SetPositionalMix(nullptr);
-}
-BENCHMARK(BM_MixBuffer_UnfilteredWalk)->Arg(0)->Arg(1);
 
 // Capacity with every play moving: each play has a sound of its own (0.1 s of
 // noise, so that thousands fit in memory) and gets a SetPosition command

@@ -9,13 +9,16 @@
 //   alSource3f(AL_POSITION) per source per buffer and alcRenderSamplesSOFT.
 //   OpenAL Soft as shipped renders 16-bit output through its output limiter
 //   and with dither; the peer at its best for the same work renders floats,
-//   which it does not dither, with the limiter off (ALC_OUTPUT_LIMITER_SOFT).
-//   Both are reported; the goal is against the second.
+//   which it does not dither, with the limiter off (ALC_OUTPUT_LIMITER_SOFT)
+//   and no auxiliary effect sends (ALC_MAX_AUXILIARY_SENDS 0: the engine has
+//   no effects, and each send costs OpenAL a mix per source). Both are
+//   reported; the goal is against the second.
 #include <benchmark/benchmark.h>
 
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <array>
 #include <cmath>
@@ -23,9 +26,9 @@
 #include <vector>
 
 #include "engine/sound/sound.h"
+#include "engine/sound/positional_kernels.h"
 #include "engine/sound/sound_mixer.h"
 #include "sound/moving_sources.h"
-#include "sound/previous_positional.h"
 #include "sound/sound_test_util.h"
 
 namespace velkor {
@@ -59,13 +62,11 @@ void MixMovingSources(benchmark::State& state, PositionalMix positional_mix) {
 }
 
 void BM_Velkor_MovingSources(benchmark::State& state) { MixMovingSources(state, nullptr); }
-// The same with the positional mix as it was before the integer walk.
-void BM_VelkorPrevious_MovingSources(benchmark::State& state) {
-  MixMovingSources(state, PreviousMixPositionalBothEars);
-}
+// The same through the plain positional kernel.
+void BM_VelkorPlain_MovingSources(benchmark::State& state) { MixMovingSources(state, MixPositionalBothEarsPlain); }
 
 // Arg 1: 0 as shipped (16-bit output, limiter and dither on), 1 floats with
-// the limiter off.
+// the limiter and the auxiliary sends off.
 void BM_OpenAL_MovingSources(benchmark::State& state) {
   const int sources = int(state.range(0));
   const bool best = state.range(1) != 0;
@@ -83,6 +84,8 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
                                ALC_HRTF_SOFT, ALC_FALSE,
                                ALC_OUTPUT_LIMITER_SOFT, best ? ALC_FALSE : ALC_TRUE,
                                ALC_MONO_SOURCES, sources,
+                               // As shipped: OpenAL's default number of sends.
+                               best ? ALC_MAX_AUXILIARY_SENDS : 0, 0,
                                0};
   ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
   if (!context) {
@@ -121,7 +124,7 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
   if (playing != AL_PLAYING) state.SkipWithError("OpenAL Soft sources stopped");
   state.counters["per_source"] = benchmark::Counter(double(state.iterations()) * sources,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.SetLabel(best ? "floats, limiter off" : "as shipped: 16-bit, limiter and dither");
+  state.SetLabel(best ? "floats, limiter and sends off" : "as shipped: 16-bit, limiter and dither");
   alDeleteSources(sources, ids.data());
   alDeleteBuffers(sources, buffers.data());
   alcMakeContextCurrent(nullptr);
@@ -130,7 +133,7 @@ void BM_OpenAL_MovingSources(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Velkor_MovingSources)->Arg(64)->Arg(256);
-BENCHMARK(BM_VelkorPrevious_MovingSources)->Arg(64)->Arg(256);
+BENCHMARK(BM_VelkorPlain_MovingSources)->Arg(64)->Arg(256);
 BENCHMARK(BM_OpenAL_MovingSources)->ArgsProduct({{64, 256}, {0, 1}});
 
 }  // namespace

@@ -2,15 +2,14 @@
 #include "engine/sound/positional.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "engine/sound/positional_kernels.h"
 #include "engine/sound/sound_mixer.h"
 
 namespace velkor {
@@ -65,10 +64,6 @@ EarMix ComputeEarMix(const SoundTask& entry, const Listener& listener, int ear_i
           double(std::max(dist - centre_distance, 0.0f)) * kSecondsPerUnit};
 }
 
-}  // namespace
-
-namespace {
-
 // One ear of one positional play during one buffer.
 struct EarRun {
   EarMix mix;
@@ -83,8 +78,6 @@ inline double SourceFrame(double time, int k, double delay) {
   return ((time + k * kFrameSeconds) - delay) * 44100.0;
 }
 
-// Frames from k on while the delay still glides (it changes every frame).
-// Returns the first frame whose delay had already settled, or `count`.
 // One frame's step of a gliding delay toward its target.
 inline void StepDelay(double target, double& delay) {
   if (std::abs(target - delay) > kDelayStep) {
@@ -109,6 +102,8 @@ inline void GlideFrame(const EarRun& ear, const int16_t* samples, double last, i
 
 inline double LastFrame(int64_t frames) { return frames > 0 ? double(frames) : -1.0; }
 
+// Frames from k on while the delay still glides (it changes every frame).
+// Returns the first frame whose delay had already settled, or `count`.
 int Glide(EarRun& ear, const int16_t* samples, int64_t frames, int k, int count) {
   const double last = LastFrame(frames);
   double delay = ear.delay;
@@ -119,34 +114,6 @@ int Glide(EarRun& ear, const int16_t* samples, int64_t frames, int k, int count)
   return k;
 }
 
-// Both ears of one play from frame 0 while both glide, side by side so that
-// their filter chains overlap (each ear's own steps are Glide's); returns the
-// first frame at which either had settled.
-int GlideBoth(EarRun& left, EarRun& right, const int16_t* samples, int64_t frames, int count) {
-  const double last = LastFrame(frames);
-  double left_delay = left.delay, right_delay = right.delay;
-  float left_filter = left.filter, right_filter = right.filter;
-  int k = 0;
-  for (; k < count && left_delay != left.mix.target && right_delay != right.mix.target; ++k) {
-    GlideFrame(left, samples, last, k, left_delay, left_filter);
-    GlideFrame(right, samples, last, k, right_delay, right_filter);
-  }
-  left.delay = left_delay;
-  left.filter = left_filter;
-  right.delay = right_delay;
-  right.filter = right_filter;
-  return k;
-}
-
-// The frame Glide would return from frame 0, without mixing anything.
-int GlideLength(const EarRun& ear, int count) {
-  const double target = ear.mix.target;
-  double delay = ear.delay;
-  int k = 0;
-  for (; k < count && delay != target; ++k) StepDelay(target, delay);
-  return k;
-}
-
 // Frames [k, end) with the delay settled, each index from the double
 // expression: the index then only depends on the time and never falls.
 void SettledExact(EarRun& ear, const int16_t* samples, int64_t frames, int k, int end) {
@@ -154,20 +121,6 @@ void SettledExact(EarRun& ear, const int16_t* samples, int64_t frames, int k, in
   const double last = double(frames);
   const float a = ear.mix.a, keep = ear.mix.keep, gain = ear.mix.gain;
   float* channel = ear.channel;
-  if (keep == 0.0f) {
-    // No filtering: the filter output is the sample itself.
-    int64_t i = -1;
-    for (; k < end; ++k) {
-      const double x = SourceFrame(ear.time, k, ear.delay);
-      if (x >= last) break;
-      if (x > -1.0) {
-        i = int64_t(x);
-        channel[k * 2] += samples[i * 2] * gain;
-      }
-    }
-    if (i >= 0) ear.filter = samples[i * 2];
-    return;
-  }
   float filter = ear.filter;
   for (; k < end; ++k) {
     const double x = SourceFrame(ear.time, k, ear.delay);
@@ -179,154 +132,6 @@ void SettledExact(EarRun& ear, const int16_t* samples, int64_t frames, int k, in
   }
   ear.filter = filter;
 }
-
-// The source frame read at output frame k of a settled run [k, end) when the
-// truncated double expression provably steps by exactly one frame per output
-// frame and stays inside the data; -1 otherwise. Rounding moves the
-// expression at frame k + m from (its value at k) + m by less than
-// 7 * 2^-53 * (44100 * (|time| + |delay| + end / 44100) + end) frames, so a
-// fraction that far from a whole frame cannot truncate differently.
-int64_t WalkStart(const EarRun& ear, int64_t frames, int k, int end) {
-  const double x = SourceFrame(ear.time, k, ear.delay);
-  if (!(x >= 0.0)) return -1;
-  const double whole = std::floor(x);
-  const double fraction = x - whole;  // exact
-  const double tolerance =
-      (44100.0 * (std::abs(ear.time) + std::abs(ear.delay) + end * kFrameSeconds) + end) * 0x1p-48;
-  if (fraction < tolerance || fraction > 1.0 - tolerance) return -1;
-  if (whole + double(end - 1 - k) >= double(frames)) return -1;
-  return int64_t(whole);
-}
-
-// A settled run [k, end) of one ear: the integer walk where it is exact.
-void Settled(EarRun& ear, const int16_t* samples, int64_t frames, int k, int end) {
-  if (k >= end || frames <= 0) return;
-  const int64_t first = WalkStart(ear, frames, k, end);
-  if (first < 0) {
-    SettledExact(ear, samples, frames, k, end);
-    return;
-  }
-  const int16_t* source = samples + first * 2;
-  float* channel = ear.channel + k * 2;
-  const float a = ear.mix.a, keep = ear.mix.keep, gain = ear.mix.gain;
-  const int n = end - k;
-  float filter = ear.filter;
-  if (keep == 0.0f) {
-    for (int m = 0; m < n; ++m) channel[m * 2] += source[m * 2] * gain;
-    filter = source[(n - 1) * 2];
-  } else {
-    for (int m = 0; m < n; ++m) {
-      filter = source[m * 2] * a + filter * keep;
-      channel[m * 2] += filter * gain;
-    }
-  }
-  ear.filter = filter;
-}
-
-// Both ears over n frames, each reading consecutive source frames from its
-// own start, into interleaved left/right floats. A filtered ear runs its
-// one-pole filter; the two filters' chains interleave.
-template <bool kLeftFiltered, bool kRightFiltered>
-void WalkBoth(EarRun& left, const int16_t* left_source, EarRun& right, const int16_t* right_source, float* mix,
-              int n) {
-  const float la = left.mix.a, lkeep = left.mix.keep, lgain = left.mix.gain;
-  const float ra = right.mix.a, rkeep = right.mix.keep, rgain = right.mix.gain;
-  float lf = left.filter, rf = right.filter;
-  for (int m = 0; m < n; ++m) {
-    if constexpr (kLeftFiltered) {
-      lf = left_source[m * 2] * la + lf * lkeep;
-    } else {
-      lf = left_source[m * 2];
-    }
-    if constexpr (kRightFiltered) {
-      rf = right_source[m * 2] * ra + rf * rkeep;
-    } else {
-      rf = right_source[m * 2];
-    }
-    mix[m * 2] += lf * lgain;
-    mix[m * 2 + 1] += rf * rgain;
-  }
-  left.filter = lf;
-  right.filter = rf;
-}
-
-// Neither ear filtered, one frame at a time.
-void WalkBothUnfilteredPlain(EarRun& left, const int16_t* left_source, EarRun& right, const int16_t* right_source,
-                             float* mix, int n) {
-  for (int m = 0; m < n; ++m) {
-    mix[m * 2] += left_source[m * 2] * left.mix.gain;
-    mix[m * 2 + 1] += right_source[m * 2] * right.mix.gain;
-  }
-  left.filter = left_source[(n - 1) * 2];
-  right.filter = right_source[(n - 1) * 2];
-}
-
-// Neither ear filtered, four frames at a time in SSE2: twice the plain walk
-// for plays ahead of the listener (BM_MixBuffer_UnfilteredWalk). Each float
-// gets the same single-precision product and sum as one frame at a time.
-void WalkBothUnfiltered(EarRun& left, const int16_t* left_source, EarRun& right, const int16_t* right_source,
-                        float* mix, int n) {
-#if defined(__SSE2__)
-  const __m128 gains = _mm_setr_ps(left.mix.gain, right.mix.gain, left.mix.gain, right.mix.gain);
-  int m = 0;
-  for (; m + 4 <= n; m += 4) {
-    // Four stereo frames; the left sample is the low half of each 32 bits.
-    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left_source + m * 2));
-    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right_source + m * 2));
-    const __m128i l32 = _mm_srai_epi32(_mm_slli_epi32(l, 16), 16);
-    const __m128i r32 = _mm_srai_epi32(_mm_slli_epi32(r, 16), 16);
-    const __m128 low = _mm_cvtepi32_ps(_mm_unpacklo_epi32(l32, r32));
-    const __m128 high = _mm_cvtepi32_ps(_mm_unpackhi_epi32(l32, r32));
-    float* out = mix + m * 2;
-    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), _mm_mul_ps(low, gains)));
-    _mm_storeu_ps(out + 4, _mm_add_ps(_mm_loadu_ps(out + 4), _mm_mul_ps(high, gains)));
-  }
-  if (m == n) {
-    left.filter = left_source[(n - 1) * 2];
-    right.filter = right_source[(n - 1) * 2];
-    return;
-  }
-  WalkBothUnfilteredPlain(left, left_source + m * 2, right, right_source + m * 2, mix + m * 2, n - m);
-#else
-  WalkBothUnfilteredPlain(left, left_source, right, right_source, mix, n);
-#endif
-}
-
-// Two plays' ears over n frames, side by side so that their filters' chains
-// overlap: per float of the mix the first play's sample is added before the
-// second's, as when they are mixed one after the other.
-template <bool kFirstLeft, bool kFirstRight, bool kSecondLeft, bool kSecondRight>
-void WalkPair(EarRun* ears, const int16_t* const* sources, float* mix, int n) {
-  const float a0 = ears[0].mix.a, keep0 = ears[0].mix.keep, gain0 = ears[0].mix.gain;
-  const float a1 = ears[1].mix.a, keep1 = ears[1].mix.keep, gain1 = ears[1].mix.gain;
-  const float a2 = ears[2].mix.a, keep2 = ears[2].mix.keep, gain2 = ears[2].mix.gain;
-  const float a3 = ears[3].mix.a, keep3 = ears[3].mix.keep, gain3 = ears[3].mix.gain;
-  const int16_t *s0 = sources[0], *s1 = sources[1], *s2 = sources[2], *s3 = sources[3];
-  float f0 = ears[0].filter, f1 = ears[1].filter, f2 = ears[2].filter, f3 = ears[3].filter;
-  for (int m = 0; m < n; ++m) {
-    f0 = kFirstLeft ? s0[m * 2] * a0 + f0 * keep0 : s0[m * 2];
-    f1 = kFirstRight ? s1[m * 2] * a1 + f1 * keep1 : s1[m * 2];
-    f2 = kSecondLeft ? s2[m * 2] * a2 + f2 * keep2 : s2[m * 2];
-    f3 = kSecondRight ? s3[m * 2] * a3 + f3 * keep3 : s3[m * 2];
-    mix[m * 2] += f0 * gain0;
-    mix[m * 2 + 1] += f1 * gain1;
-    mix[m * 2] += f2 * gain2;
-    mix[m * 2 + 1] += f3 * gain3;
-  }
-  ears[0].filter = f0;
-  ears[1].filter = f1;
-  ears[2].filter = f2;
-  ears[3].filter = f3;
-}
-
-using PairWalk = void (*)(EarRun* ears, const int16_t* const* sources, float* mix, int n);
-
-// WalkPair for each combination of filtered ears, bit i for ears[i].
-template <size_t... kMasks>
-constexpr std::array<PairWalk, sizeof...(kMasks)> PairWalks(std::index_sequence<kMasks...>) {
-  return {&WalkPair<(kMasks & 1) != 0, (kMasks & 2) != 0, (kMasks & 4) != 0, (kMasks & 8) != 0>...};
-}
-constexpr std::array<PairWalk, 16> kPairWalks = PairWalks(std::make_index_sequence<16>());
 
 struct PlayData {
   const int16_t* samples;
@@ -354,118 +159,248 @@ void FinishEar(const EarRun& ear, EarState& state, int count) {
 
 double EarTimeAfter(const EarState& ear, int count) { return ear.time + count * kFrameSeconds; }
 
-namespace {
-
-}  // namespace
-
 void MixPositional(SoundTask& entry, const Listener& listener, int ear_index, float* channel, int count) {
   const PlayData data = DataOf(entry);
   EarRun ear = StartEar(entry, listener, ear_index, channel);
   const int settled = Glide(ear, data.samples, data.frames, 0, count);
-  Settled(ear, data.samples, data.frames, settled, count);
+  SettledExact(ear, data.samples, data.frames, settled, count);
   FinishEar(ear, entry.ears[ear_index], count);
 }
 
+void MixPositionalBothEarsPlain(SoundTask& entry, const Listener& listener, float* mix, int count) {
+  MixPositional(entry, listener, 0, mix, count);
+  MixPositional(entry, listener, 1, mix + 1, count);
+}
+
+void MixPositionalRunPlain(SoundTask* const* plays, int n, const Listener& listener, float* mix, int count) {
+  for (int p = 0; p < n; ++p) MixPositionalBothEarsPlain(*plays[p], listener, mix, count);
+}
+
+#if defined(__SSE2__)
+
 namespace {
 
-// Both ears of one play from frame `both` on, where both have settled: side
-// by side where the integer walk is exact for both, else each on its own.
-template <bool kPlain = false>
-void FinishBothEars(EarRun& left, EarRun& right, const PlayData& data, float* mix, int both, int count) {
-  if (both >= count || data.frames <= 0) return;
-  const int64_t left_first = WalkStart(left, data.frames, both, count);
-  const int64_t right_first = WalkStart(right, data.frames, both, count);
-  if (left_first < 0 || right_first < 0) {
-    Settled(left, data.samples, data.frames, both, count);
-    Settled(right, data.samples, data.frames, both, count);
-    return;
-  }
-  const int16_t* ls = data.samples + left_first * 2;
-  const int16_t* rs = data.samples + right_first * 2;
-  float* out = mix + both * 2;
-  const int n = count - both;
-  const bool lf = left.mix.keep != 0.0f, rf = right.mix.keep != 0.0f;
-  if (lf && rf) {
-    WalkBoth<true, true>(left, ls, right, rs, out, n);
-  } else if (lf) {
-    WalkBoth<true, false>(left, ls, right, rs, out, n);
-  } else if (rf) {
-    WalkBoth<false, true>(left, ls, right, rs, out, n);
-  } else if (kPlain) {
-    WalkBothUnfilteredPlain(left, ls, right, rs, out, n);
-  } else {
-    WalkBothUnfiltered(left, ls, right, rs, out, n);
-  }
+// The frame Glide would return from frame 0, without mixing anything.
+int GlideLength(const EarRun& ear, int count) {
+  const double target = ear.mix.target;
+  double delay = ear.delay;
+  int k = 0;
+  for (; k < count && delay != target; ++k) StepDelay(target, delay);
+  return k;
 }
 
-template <bool kPlain>
-void MixBothEars(SoundTask& entry, const Listener& listener, float* mix, int count) {
-  const PlayData data = DataOf(entry);
-  EarRun left = StartEar(entry, listener, 0, mix);
-  EarRun right = StartEar(entry, listener, 1, mix + 1);
-  // The ears glide side by side, then each on its own; from the frame where
-  // both have settled they walk side by side.
-  const int together = GlideBoth(left, right, data.samples, data.frames, count);
-  const int left_settled = Glide(left, data.samples, data.frames, together, count);
-  const int right_settled = Glide(right, data.samples, data.frames, together, count);
-  const int both = std::max(left_settled, right_settled);
-  Settled(left, data.samples, data.frames, left_settled, both);
-  Settled(right, data.samples, data.frames, right_settled, both);
-  FinishBothEars<kPlain>(left, right, data, mix, both, count);
-  FinishEar(left, entry.ears[0], count);
-  FinishEar(right, entry.ears[1], count);
+// The source frame read at output frame k of a settled run [k, end) when the
+// truncated double expression provably steps by exactly one frame per output
+// frame and stays inside the data; -1 otherwise. Rounding moves the
+// expression at frame k + m from (its value at k) + m by less than
+// 7 * 2^-53 * (44100 * (|time| + |delay| + end / 44100) + end) frames, so a
+// fraction that far from a whole frame cannot truncate differently.
+int64_t WalkStart(const EarRun& ear, int64_t frames, int k, int end) {
+  const double x = SourceFrame(ear.time, k, ear.delay);
+  if (!(x >= 0.0)) return -1;
+  const double whole = std::floor(x);
+  const double fraction = x - whole;  // exact
+  const double tolerance =
+      (44100.0 * (std::abs(ear.time) + std::abs(ear.delay) + end * kFrameSeconds) + end) * 0x1p-48;
+  if (fraction < tolerance || fraction > 1.0 - tolerance) return -1;
+  if (whole + double(end - 1 - k) >= double(frames)) return -1;
+  return int64_t(whole);
 }
+
+// Two plays' ears in the lanes of a vector: first left, first right, second
+// left, second right.
+struct QuadMix {
+  __m128 a, keep, gain;
+};
+
+// Four stereo frames from `source`: their left samples as floats.
+inline __m128 LeftSamples(const int16_t* source) {
+  const __m128i frames = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+  // Each frame's left sample times one plus its right sample times zero.
+  return _mm_cvtepi32_ps(_mm_madd_epi16(frames, _mm_set1_epi32(1)));
+}
+
+// One frame of a quad gathered sample by sample (the tail of a walk).
+inline __m128 QuadFrame(const int16_t* const* sources, int m) {
+  return _mm_setr_ps(sources[0][m * 2], sources[1][m * 2], sources[2][m * 2], sources[3][m * 2]);
+}
+
+// The quads' ears over n frames, each ear reading consecutive source frames
+// from its own start. Every lane runs the one-pole filter (an unfiltered
+// ear's a = 1 and keep = 0 give the sample itself), and per float of the mix
+// the plays' products are added in the plays' order. With kLastHalf the last
+// quad holds one play: its second half is neither read nor added.
+template <int kQuads, bool kLastHalf>
+void WalkQuads(const int16_t* const* sources, const QuadMix* quads, float* filters, float* mix, int n) {
+  __m128 f[kQuads];
+  for (int q = 0; q < kQuads; ++q) f[q] = _mm_loadu_ps(filters + q * 4);
+  int m = 0;
+  for (; m + 4 <= n; m += 4) {
+    __m128 low = _mm_loadu_ps(mix + m * 2), high = _mm_loadu_ps(mix + m * 2 + 4);
+    // Unrolled, so that the filters stay in registers and the quads' chains
+    // overlap.
+#pragma GCC unroll 4
+    for (int q = 0; q < kQuads; ++q) {
+      const bool half = kLastHalf && q == kQuads - 1;
+      const int16_t* const* s = sources + q * 4;
+      __m128 e0 = LeftSamples(s[0] + m * 2), e1 = LeftSamples(s[1] + m * 2);
+      __m128 e2 = half ? _mm_setzero_ps() : LeftSamples(s[2] + m * 2);
+      __m128 e3 = half ? _mm_setzero_ps() : LeftSamples(s[3] + m * 2);
+      _MM_TRANSPOSE4_PS(e0, e1, e2, e3);  // now one frame per vector
+      const QuadMix& mq = quads[q];
+      f[q] = _mm_add_ps(_mm_mul_ps(e0, mq.a), _mm_mul_ps(f[q], mq.keep));
+      const __m128 p0 = _mm_mul_ps(f[q], mq.gain);
+      f[q] = _mm_add_ps(_mm_mul_ps(e1, mq.a), _mm_mul_ps(f[q], mq.keep));
+      const __m128 p1 = _mm_mul_ps(f[q], mq.gain);
+      f[q] = _mm_add_ps(_mm_mul_ps(e2, mq.a), _mm_mul_ps(f[q], mq.keep));
+      const __m128 p2 = _mm_mul_ps(f[q], mq.gain);
+      f[q] = _mm_add_ps(_mm_mul_ps(e3, mq.a), _mm_mul_ps(f[q], mq.keep));
+      const __m128 p3 = _mm_mul_ps(f[q], mq.gain);
+      low = _mm_add_ps(low, _mm_movelh_ps(p0, p1));
+      high = _mm_add_ps(high, _mm_movelh_ps(p2, p3));
+      if (!half) {
+        low = _mm_add_ps(low, _mm_movehl_ps(p1, p0));
+        high = _mm_add_ps(high, _mm_movehl_ps(p3, p2));
+      }
+    }
+    _mm_storeu_ps(mix + m * 2, low);
+    _mm_storeu_ps(mix + m * 2 + 4, high);
+  }
+  for (; m < n; ++m) {
+    float* out = mix + m * 2;
+    __m128 pair = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(out)));
+#pragma GCC unroll 4
+    for (int q = 0; q < kQuads; ++q) {
+      const bool half = kLastHalf && q == kQuads - 1;
+      const int16_t* const* s = sources + q * 4;
+      const __m128 frame = half ? _mm_setr_ps(s[0][m * 2], s[1][m * 2], 0, 0) : QuadFrame(s, m);
+      f[q] = _mm_add_ps(_mm_mul_ps(frame, quads[q].a), _mm_mul_ps(f[q], quads[q].keep));
+      const __m128 product = _mm_mul_ps(f[q], quads[q].gain);
+      pair = _mm_add_ps(pair, product);
+      if (!half) pair = _mm_add_ps(pair, _mm_movehl_ps(product, product));
+    }
+    _mm_store_sd(reinterpret_cast<double*>(out), _mm_castps_pd(pair));
+  }
+  for (int q = 0; q < kQuads; ++q) _mm_storeu_ps(filters + q * 4, f[q]);
+}
+
+using QuadWalk = void (*)(const int16_t* const* sources, const QuadMix* quads, float* filters, float* mix, int n);
+
+// By plays walked together, 1 to kPositionalRunPlays.
+constexpr QuadWalk kQuadWalks[kPositionalRunPlays] = {
+    WalkQuads<1, true>, WalkQuads<1, false>, WalkQuads<2, true>, WalkQuads<2, false>,
+    WalkQuads<3, true>, WalkQuads<3, false>, WalkQuads<4, true>, WalkQuads<4, false>,
+};
+
+// Plays of a run whose ears all walk from the same frame, gathered until
+// they are walked together.
+class WalkBatch {
+ public:
+  void Add(EarRun* ears, const int16_t* left_source, const int16_t* right_source) {
+    ears_[plays_] = ears;
+    sources_[plays_ * 2] = left_source;
+    sources_[plays_ * 2 + 1] = right_source;
+    ++plays_;
+  }
+
+  // Walks the gathered plays over n frames into mix and starts a new batch.
+  void Walk(float* mix, int n) {
+    if (plays_ == 0) return;
+    QuadMix quads[kPositionalRunPlays / 2];
+    alignas(16) float filters[kPositionalRunPlays * 2] = {};
+    float a[kPositionalRunPlays * 2] = {}, keep[kPositionalRunPlays * 2] = {}, gain[kPositionalRunPlays * 2] = {};
+    for (int p = 0; p < plays_; ++p) {
+      for (int e = 0; e < 2; ++e) {
+        const EarRun& ear = ears_[p][e];
+        a[p * 2 + e] = ear.mix.a;
+        keep[p * 2 + e] = ear.mix.keep;
+        gain[p * 2 + e] = ear.mix.gain;
+        filters[p * 2 + e] = ear.filter;
+      }
+    }
+    for (int p = plays_; p < (plays_ + 1) / 2 * 2; ++p) sources_[p * 2] = sources_[p * 2 + 1] = sources_[0];
+    for (int q = 0; q * 2 < plays_; ++q) {
+      quads[q] = {_mm_loadu_ps(a + q * 4), _mm_loadu_ps(keep + q * 4), _mm_loadu_ps(gain + q * 4)};
+    }
+    kQuadWalks[plays_ - 1](sources_, quads, filters, mix, n);
+    for (int p = 0; p < plays_; ++p) {
+      ears_[p][0].filter = filters[p * 2];
+      ears_[p][1].filter = filters[p * 2 + 1];
+    }
+    plays_ = 0;
+  }
+
+ private:
+  int plays_ = 0;
+  EarRun* ears_[kPositionalRunPlays];
+  const int16_t* sources_[kPositionalRunPlays * 2];
+};
 
 }  // namespace
 
-void MixPositionalBothEars(SoundTask& entry, const Listener& listener, float* mix, int count) {
-  MixBothEars<false>(entry, listener, mix, count);
+void MixPositionalRunWalked(SoundTask* const* plays, int n, const Listener& listener, float* mix, int count) {
+  PlayData data[kPositionalRunPlays];
+  EarRun ears[kPositionalRunPlays][2];
+  // The walk starts where every ear of the run has settled; up to there each
+  // play is mixed in turn, frame by frame.
+  int walk = 0;
+  for (int p = 0; p < n; ++p) {
+    data[p] = DataOf(*plays[p]);
+    for (int e = 0; e < 2; ++e) {
+      ears[p][e] = StartEar(*plays[p], listener, e, mix + e);
+      walk = std::max(walk, GlideLength(ears[p][e], count));
+    }
+  }
+  for (int p = 0; p < n; ++p) {
+    for (EarRun& ear : ears[p]) {
+      const int settled = Glide(ear, data[p].samples, data[p].frames, 0, walk);
+      SettledExact(ear, data[p].samples, data[p].frames, settled, walk);
+    }
+  }
+  // From there the plays walk side by side; a play whose walk would not be
+  // exact (or leave its data) is mixed frame by frame between the batches
+  // before and after it, so that every float still gets the plays in order.
+  if (walk < count) {
+    WalkBatch batch;
+    for (int p = 0; p < n; ++p) {
+      const PlayData& play = data[p];
+      if (play.frames <= 0) continue;  // nothing to add
+      const int64_t left = WalkStart(ears[p][0], play.frames, walk, count);
+      const int64_t right = WalkStart(ears[p][1], play.frames, walk, count);
+      if (left >= 0 && right >= 0) {
+        batch.Add(ears[p], play.samples + left * 2, play.samples + right * 2);
+      } else {
+        batch.Walk(mix + walk * 2, count - walk);
+        for (EarRun& ear : ears[p]) SettledExact(ear, play.samples, play.frames, walk, count);
+      }
+    }
+    batch.Walk(mix + walk * 2, count - walk);
+  }
+  for (int p = 0; p < n; ++p) {
+    for (int e = 0; e < 2; ++e) FinishEar(ears[p][e], plays[p]->ears[e], count);
+  }
 }
 
-void MixPositionalBothEarsPlain(SoundTask& entry, const Listener& listener, float* mix, int count) {
-  MixBothEars<true>(entry, listener, mix, count);
+PositionalRunMix MixerPositionalRunMix() { return MixPositionalRunWalked; }
+
+#else
+
+void MixPositionalRunWalked(SoundTask* const* plays, int n, const Listener& listener, float* mix, int count) {
+  MixPositionalRunPlain(plays, n, listener, mix, count);
+}
+
+PositionalRunMix MixerPositionalRunMix() { return MixPositionalRunPlain; }
+
+#endif
+
+void MixPositionalBothEars(SoundTask& entry, const Listener& listener, float* mix, int count) {
+  SoundTask* const plays[] = {&entry};
+  MixerPositionalRunMix()(plays, 1, listener, mix, count);
 }
 
 void MixPositionalPair(SoundTask& first, SoundTask& second, const Listener& listener, float* mix, int count) {
-  const PlayData data[2] = {DataOf(first), DataOf(second)};
-  EarRun ears[4] = {StartEar(first, listener, 0, mix), StartEar(first, listener, 1, mix + 1),
-                    StartEar(second, listener, 0, mix), StartEar(second, listener, 1, mix + 1)};
-  // Up to the frame where all four ears have settled, the plays are mixed one
-  // after the other, the first play's frames up to there before the second's.
-  const int first_together = GlideBoth(ears[0], ears[1], data[0].samples, data[0].frames, count);
-  const int first_left = Glide(ears[0], data[0].samples, data[0].frames, first_together, count);
-  const int first_right = Glide(ears[1], data[0].samples, data[0].frames, first_together, count);
-  const int all = std::max({first_left, first_right, GlideLength(ears[2], count), GlideLength(ears[3], count)});
-  Settled(ears[0], data[0].samples, data[0].frames, first_left, all);
-  Settled(ears[1], data[0].samples, data[0].frames, first_right, all);
-  const int second_together = GlideBoth(ears[2], ears[3], data[1].samples, data[1].frames, count);
-  const int second_left = Glide(ears[2], data[1].samples, data[1].frames, second_together, count);
-  const int second_right = Glide(ears[3], data[1].samples, data[1].frames, second_together, count);
-  Settled(ears[2], data[1].samples, data[1].frames, second_left, all);
-  Settled(ears[3], data[1].samples, data[1].frames, second_right, all);
-  if (all < count) {
-    int64_t firsts[4] = {-1, -1, -1, -1};
-    for (int e = 0; e < 4; ++e) {
-      const PlayData& play = data[e / 2];
-      if (play.frames > 0) firsts[e] = WalkStart(ears[e], play.frames, all, count);
-    }
-    int filtered = 0;
-    for (int e = 0; e < 4; ++e) filtered |= (ears[e].mix.keep != 0.0f) << e;
-    if (firsts[0] >= 0 && firsts[1] >= 0 && firsts[2] >= 0 && firsts[3] >= 0 && filtered != 0) {
-      const int16_t* sources[4];
-      for (int e = 0; e < 4; ++e) sources[e] = data[e / 2].samples + firsts[e] * 2;
-      kPairWalks[size_t(filtered)](ears, sources, mix + all * 2, count - all);
-    } else {
-      // No filter chains to overlap (the unfiltered walk takes four frames at
-      // a time), or an ear not walkable: one play after the other.
-      FinishBothEars(ears[0], ears[1], data[0], mix, all, count);
-      FinishBothEars(ears[2], ears[3], data[1], mix, all, count);
-    }
-  }
-  FinishEar(ears[0], first.ears[0], count);
-  FinishEar(ears[1], first.ears[1], count);
-  FinishEar(ears[2], second.ears[0], count);
-  FinishEar(ears[3], second.ears[1], count);
+  SoundTask* const plays[] = {&first, &second};
+  MixerPositionalRunMix()(plays, 2, listener, mix, count);
 }
 
 }  // namespace velkor

@@ -38,13 +38,11 @@ void ComputeEars(Listener& listener);
 // Adds `count` frames of ear `ear` of a positional play into every second
 // float starting at `channel` and advances that ear's state.
 void MixPositional(SoundTask& entry, const Listener& listener, int ear, float* channel, int count);
-// Both ears into interleaved left/right floats: the same result as ear 0 into
-// mix and ear 1 into mix + 1, faster once the delays have settled.
+// Both ears into interleaved left/right floats through the mixer's kernel:
+// the same result as ear 0 into mix and ear 1 into mix + 1.
 void MixPositionalBothEars(SoundTask& entry, const Listener& listener, float* mix, int count);
-// The same without its vector code, for the benchmark that weighs it.
-void MixPositionalBothEarsPlain(SoundTask& entry, const Listener& listener, float* mix, int count);
-// Two plays, bit for bit the same as MixPositionalBothEars of `first` and
-// then of `second`, with their filters running side by side.
+// Two plays through the mixer's kernel, bit for bit the same as
+// MixPositionalBothEars of `first` and then of `second`.
 void MixPositionalPair(SoundTask& first, SoundTask& second, const Listener& listener, float* mix, int count);
 
 }  // namespace velkor

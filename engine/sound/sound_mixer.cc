@@ -9,6 +9,7 @@
 #include "engine/core/fatal.h"
 #include "engine/host.h"
 #include "engine/core/log.h"
+#include "engine/sound/positional_kernels.h"
 
 namespace velkor {
 
@@ -21,6 +22,8 @@ constexpr int kBufferBytes = kMixSamples * 2;
 [[maybe_unused]] SoundMixer& g_sound_mixer = CurrentSoundMixer();
 std::atomic<bool> g_mixer_started{false};
 PositionalMix g_positional_mix = MixPositionalBothEars;
+// Chosen once: the fastest kernel this build has.
+const PositionalRunMix g_run_mix = MixerPositionalRunMix();
 
 // The plays of one SoundInstance form a chain through their entries'
 // previous_play and next_play indices, starting at the instance's
@@ -122,6 +125,12 @@ bool PositionalEnded(const SoundTask& entry, double left_time, double right_time
   return left_time * kMixFramesPerSecond >= frames && right_time * kMixFramesPerSecond >= frames;
 }
 
+// Whether a positional play ends with the buffer about to be mixed: its ears'
+// times after it depend on nothing else.
+bool EndsThisBuffer(const SoundTask& entry) {
+  return PositionalEnded(entry, EarTimeAfter(entry.ears[0], kMixFrames), EarTimeAfter(entry.ears[1], kMixFrames));
+}
+
 const char* OpenErrorText(int code) {
   switch (code) {
     case 2: return "Specified device identifier is out of range.";
@@ -182,22 +191,27 @@ void MixSoundBuffer(int16_t* out) {
   std::fill(mix, mix + kMixSamples, 0.0f);
 
   std::vector<SoundTask>& playing = mixer.playing_;
-  // Two positional plays in a row go through the mixer's own positional mix
-  // together (the same sums, faster) unless the first ends here: its removal
-  // would bring the last entry in between.
-  const bool pairs = g_positional_mix == MixPositionalBothEars;
-  size_t paired = playing.size();  // the entry mixed with the one before it
+  // Positional plays in a row go through the mixer's kernel together (the
+  // same sums, faster), up to one that ends here: its removal brings the
+  // last entry in between.
+  const PositionalRunMix run_mix = g_positional_mix == MixPositionalBothEars ? g_run_mix : nullptr;
+  size_t mixed_end = 0;  // the entries before it are mixed already
   for (size_t i = 0; i < playing.size();) {
     SoundTask& entry = playing[i];
     bool ended;
     if (entry.positional) {
-      if (i == paired) {
+      if (i < mixed_end) {
         // Mixed already.
-      } else if (pairs && i + 1 < playing.size() && playing[i + 1].positional &&
-                 !PositionalEnded(entry, EarTimeAfter(entry.ears[0], kMixFrames),
-                                  EarTimeAfter(entry.ears[1], kMixFrames))) {
-        MixPositionalPair(entry, playing[i + 1], mixer.listener_, mix, kMixFrames);
-        paired = i + 1;
+      } else if (run_mix) {
+        SoundTask* run[kPositionalRunPlays] = {&entry};
+        int n = 1;
+        while (n < kPositionalRunPlays && i + size_t(n) < playing.size() && playing[i + size_t(n)].positional &&
+               !EndsThisBuffer(*run[n - 1])) {
+          run[n] = &playing[i + size_t(n)];
+          ++n;
+        }
+        run_mix(run, n, mixer.listener_, mix, kMixFrames);
+        mixed_end = i + size_t(n);
       } else {
         g_positional_mix(entry, mixer.listener_, mix, kMixFrames);
       }
@@ -211,9 +225,9 @@ void MixSoundBuffer(int16_t* out) {
       ended = n < kMixFrames;
     }
     if (ended) {
-      // Only the second of a pair can end; the last entry moves into its
-      // place and has not been mixed yet.
-      if (i == paired) paired = playing.size();
+      // Only the last of a run can end; the entry that moves into its place
+      // has not been mixed yet.
+      if (i < mixed_end) mixed_end = i;
       RemovePlaying(playing, i);
     } else {
       ++i;

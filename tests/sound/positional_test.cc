@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/sound/positional.h"
+#include "engine/sound/positional_kernels.h"
 #include "engine/sound/sound_mixer.h"
 #include "sound/ogg_fixture.h"
 #include "sound/sound_test_util.h"
@@ -286,6 +287,75 @@ TEST(PositionalPair, MatchesThePlaysOneAfterTheOther) {
         ASSERT_EQ(plays[p].ears[e].delay, apart[p].ears[e].delay) << "trial " << trial;
         ASSERT_EQ(std::bit_cast<uint32_t>(plays[p].ears[e].filter), std::bit_cast<uint32_t>(apart[p].ears[e].filter))
             << "trial " << trial;
+      }
+    }
+  }
+}
+
+// A run of plays through the walked kernel gives the very floats and ear
+// states of the plays mixed one after the other by the plain kernel (held to
+// the formulas above), for every
+// run length (odd ones leave half a vector), over three buffers in a row
+// (mid glide first, settled later), with plays near the end of their data
+// (where the walk is refused and the run splits around them) and streamed Ogg
+// plays that have no frames.
+TEST(PositionalRun, WalkedMatchesThePlainKernelPlayAfterPlay) {
+  std::mt19937 random(31);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  auto noise = [&](int frames) {
+    std::vector<int16_t> samples(size_t(frames) * 2);
+    for (int16_t& s : samples) s = int16_t(sample(random));
+    return test::PcmSound(samples);
+  };
+  const Sound sounds[] = {noise(44100), noise(44100), noise(700), noise(500)};
+  const std::vector<uint8_t> ogg = test::EncodeOgg(test::TestTones(600), 2, 44100);
+  Sound streamed;
+  streamed.Load("stream.ogg", false, &ogg);
+  for (int plays = 1; plays <= kPositionalRunPlays; ++plays) {
+    for (int trial = 0; trial < 60; ++trial) {
+      SCOPED_TRACE(testing::Message() << plays << " plays, trial " << trial);
+      Listener listener;
+      listener.transform.orientation = {std::cos(unit(random) * 3), 0, std::sin(unit(random) * 3), 0};
+      ComputeEars(listener);
+      std::vector<SoundTask> walked(static_cast<size_t>(plays));
+      for (SoundTask& play : walked) {
+        const size_t which = size_t(random() % 9);
+        play.sound = which < 8 ? sounds[which / 2] : streamed;
+        play.volume = 0.5f + unit(random);
+        play.positional = true;
+        play.transform.position =
+            Vec3{unit(random), unit(random) * 0.2f, unit(random)} * (0.05f + 20 * std::abs(unit(random)));
+        for (EarState& ear : play.ears) {
+          ear.time = double(random() % 300) / 44100.0;
+          ear.delay = std::abs(unit(random)) * 0.0006;
+          ear.filter = unit(random) * 20000;
+        }
+      }
+      std::vector<SoundTask> plain = walked;
+      std::vector<SoundTask*> run, plain_run;
+      for (size_t p = 0; p < walked.size(); ++p) {
+        run.push_back(&walked[p]);
+        plain_run.push_back(&plain[p]);
+      }
+      for (int buffer = 0; buffer < 3; ++buffer) {
+        std::array<float, kMixSamples> one_by_one{}, together{};
+        for (size_t k = 0; k < one_by_one.size(); ++k) one_by_one[k] = together[k] = unit(random) * 1000;
+        MixPositionalRunPlain(plain_run.data(), plays, listener, one_by_one.data(), kMixFrames);
+        MixPositionalRunWalked(run.data(), plays, listener, together.data(), kMixFrames);
+        for (size_t k = 0; k < together.size(); ++k) {
+          ASSERT_EQ(std::bit_cast<uint32_t>(together[k]), std::bit_cast<uint32_t>(one_by_one[k]))
+              << "buffer " << buffer << ", float " << k;
+        }
+        for (size_t p = 0; p < walked.size(); ++p) {
+          for (int e = 0; e < 2; ++e) {
+            ASSERT_EQ(walked[p].ears[e].time, plain[p].ears[e].time) << "play " << p;
+            ASSERT_EQ(walked[p].ears[e].delay, plain[p].ears[e].delay) << "play " << p;
+            ASSERT_EQ(std::bit_cast<uint32_t>(walked[p].ears[e].filter),
+                      std::bit_cast<uint32_t>(plain[p].ears[e].filter))
+                << "play " << p << " ear " << e;
+          }
+        }
       }
     }
   }
