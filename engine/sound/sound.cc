@@ -11,6 +11,7 @@
 #include "engine/core/fatal.h"
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/formats/little_endian.h"
 #include "engine/sound/vorbis_header_check.h"
 #include "engine/sound/vorbis_open_failure.h"
 #include "engine/sound/vorbis_seek.h"
@@ -27,10 +28,6 @@ namespace {
 
 constexpr int64_t kOutputRate = 44100;
 
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 bool TagIs(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 std::shared_ptr<SoundInstance> WavError(const char* text) {
@@ -91,7 +88,7 @@ int64_t SoundInstance::FrameCount() const {
 std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size) {
   if (size < 12) return WavError("Error in LoadWav, size is too small.");
   if (!TagIs(bytes, "RIFF")) return WavError("Error in LoadWav, chunk_id is not RIFF.");
-  const int64_t chunk_size = ReadU32(bytes + 4);
+  const int64_t chunk_size = ReadLe32(bytes + 4);
   if (uint64_t(chunk_size) > size - 8) return WavError("Error in LoadWav, chunk_size is too large.");
   if (!TagIs(bytes + 8, "WAVE")) return WavError("Error in LoadWav, format is not WAVE.");
   const WavChunks chunks = FindWavChunks(bytes, chunk_size);
@@ -100,11 +97,11 @@ std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size) {
   const uint8_t* data = chunks.data;
   const int64_t data_size = chunks.data_size;
 
-  const uint16_t audio_format = ReadU16(fmt);
-  const uint16_t channels = ReadU16(fmt + 2);
-  const uint32_t sample_rate = ReadU32(fmt + 4);
-  const uint16_t block_align = ReadU16(fmt + 12);
-  const uint16_t bits_per_sample = ReadU16(fmt + 14);
+  const uint16_t audio_format = ReadLe16(fmt);
+  const uint16_t channels = ReadLe16(fmt + 2);
+  const uint32_t sample_rate = ReadLe32(fmt + 4);
+  const uint16_t block_align = ReadLe16(fmt + 12);
+  const uint16_t bits_per_sample = ReadLe16(fmt + 14);
   if (audio_format != 1) return WavError("Error in LoadWav, fmt audio_format is not 1 (PCM).");
   if (channels == 0) return WavError("Error in LoadWav, fmt channels <= 0.");
   if (bits_per_sample != 8 && bits_per_sample != 16) {
@@ -139,8 +136,8 @@ std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size) {
   auto convert = [&](int64_t frame, int16_t* dest) {
     const uint8_t* src = data + frame * block_align;
     if (bits_per_sample == 16) {
-      dest[0] = int16_t(ReadU16(src));
-      dest[1] = stereo ? int16_t(ReadU16(src + 2)) : dest[0];
+      dest[0] = int16_t(ReadLe16(src));
+      dest[1] = stereo ? int16_t(ReadLe16(src + 2)) : dest[0];
     } else {
       dest[0] = int16_t((src[0] - 128) * 256);
       dest[1] = stereo ? int16_t((src[1] - 128) * 256) : dest[0];

@@ -9,23 +9,15 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "engine/formats/little_endian.h"
+#include "engine/formats/pack_format.h"
 #include "game/screen_texts.h"
 
 namespace nevrin::testing {
 namespace {
 
-void Put16(Bytes& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-void Put32(Bytes& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-void Put64(Bytes& out, uint64_t value) {
-  Put32(out, static_cast<uint32_t>(value));
-  Put32(out, static_cast<uint32_t>(value >> 32));
-}
+void Put16(Bytes& out, uint32_t value) { velkor::AppendLe16(out, value); }
+void Put32(Bytes& out, uint32_t value) { velkor::AppendLe32(out, value); }
 void PutText(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
 
 std::vector<float> Tone(double seconds, double frequency) {
@@ -196,17 +188,7 @@ std::vector<std::pair<std::string, Bytes>> MakeTestPackEntries(bool corridors) {
   return entries;
 }
 
-Bytes EncodePack(const std::vector<std::pair<std::string, Bytes>>& entries) {
-  Bytes out;
-  Put64(out, entries.size());
-  for (const auto& [name, data] : entries) {
-    Put64(out, name.size());
-    PutText(out, name);
-    Put64(out, data.size());
-    out.insert(out.end(), data.begin(), data.end());
-  }
-  return out;
-}
+Bytes EncodePack(const std::vector<std::pair<std::string, Bytes>>& entries) { return velkor::EncodePack(entries); }
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::filesystem::create_directories(path.parent_path());
