@@ -11,6 +11,7 @@
 
 #include "engine/formats/little_endian.h"
 #include "engine/formats/pack_format.h"
+#include "engine/formats/wav_format.h"
 #include "game/screen_texts.h"
 
 namespace nevrin::testing {
@@ -40,21 +41,10 @@ void AppendPages(Bytes& out, ogg_stream_state& stream, bool flush) {
 
 Bytes MakeWav(double seconds, double frequency) {
   const std::vector<float> tone = Tone(seconds, frequency);
-  Bytes out;
-  PutText(out, "RIFF");
-  Put32(out, static_cast<uint32_t>(36 + tone.size() * 2));
-  PutText(out, "WAVEfmt ");
-  Put32(out, 16);
-  Put16(out, 1);      // PCM
-  Put16(out, 1);      // mono
-  Put32(out, 44100);  // frames per second
-  Put32(out, 44100 * 2);
-  Put16(out, 2);
-  Put16(out, 16);
-  PutText(out, "data");
-  Put32(out, static_cast<uint32_t>(tone.size() * 2));
-  for (float sample : tone) Put16(out, static_cast<uint16_t>(static_cast<int16_t>(sample * 32767)));
-  return out;
+  std::vector<int16_t> samples;
+  samples.reserve(tone.size());
+  for (float sample : tone) samples.push_back(static_cast<int16_t>(sample * 32767));
+  return velkor::EncodeWav16(samples.data(), samples.size(), 1, 44100);
 }
 
 Bytes MakeOgg(double seconds, double frequency) {
