@@ -1,7 +1,5 @@
 #include "whole/test_data.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine/formats/little_endian.h"
+#include "engine/formats/ogg_vorbis_encoder.h"
 #include "engine/formats/pack_format.h"
 #include "engine/formats/wav_format.h"
 #include "game/screen_texts.h"
@@ -29,14 +28,6 @@ std::vector<float> Tone(double seconds, double frequency) {
   return samples;
 }
 
-void AppendPages(Bytes& out, ogg_stream_state& stream, bool flush) {
-  ogg_page page;
-  while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-  }
-}
-
 }  // namespace
 
 Bytes MakeWav(double seconds, double frequency) {
@@ -49,53 +40,8 @@ Bytes MakeWav(double seconds, double frequency) {
 
 Bytes MakeOgg(double seconds, double frequency) {
   const std::vector<float> tone = Tone(seconds, frequency);
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, 1, 44100, 0.1f) != 0) throw std::runtime_error("vorbis_encode_init_vbr");
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 1);
-  Bytes out;
-  ogg_packet header, header_comment, header_code;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &header_comment);
-  ogg_stream_packetin(&stream, &header_code);
-  AppendPages(out, stream, true);
-
-  size_t done = 0;
-  for (;;) {
-    const size_t chunk = std::min<size_t>(4096, tone.size() - done);
-    if (chunk > 0) {
-      float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
-      std::copy(tone.begin() + done, tone.begin() + done + chunk, buffer[0]);
-      vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
-      done += chunk;
-    } else {
-      vorbis_analysis_wrote(&dsp, 0);
-    }
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-        ogg_stream_packetin(&stream, &packet);
-        AppendPages(out, stream, false);
-      }
-    }
-    if (chunk == 0) break;
-  }
-  AppendPages(out, stream, true);
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
+  Bytes out = velkor::EncodeOggVorbis({tone.data()}, tone.size(), {1, 44100, 0.1f, 1, nullptr});
+  if (out.empty()) throw std::runtime_error("vorbis_encode_init_vbr");
   return out;
 }
 
