@@ -12,6 +12,7 @@
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
 #include "engine/formats/little_endian.h"
+#include "engine/formats/utf8.h"
 
 namespace velkor {
 namespace {
@@ -318,22 +319,13 @@ uint32_t Utf8NextCodepoint(const char** cursor) {
       ++*cursor;
       return lead;
     }
-    int continuation = 0;
-    uint32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      continuation = 1;
-      cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      continuation = 2;
-      cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      continuation = 3;
-      cp = lead & 0x07;
-    }
+    const int length = Utf8SequenceLength(lead);
+    const int continuation = length > 1 ? length - 1 : 0;
+    uint32_t cp = Utf8LeadBits(lead, length);
     bool complete = continuation > 0;
     // Stops at the first byte that is not a continuation, a NUL included.
     for (int i = 1; complete && i <= continuation; ++i) {
-      if ((bytes[i] & 0xC0) != 0x80) {
+      if (!IsUtf8Continuation(bytes[i])) {
         complete = false;
       } else {
         cp = cp << 6 | (bytes[i] & 0x3F);

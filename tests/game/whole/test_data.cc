@@ -10,6 +10,7 @@
 #include "engine/formats/little_endian.h"
 #include "engine/formats/ogg_vorbis_encoder.h"
 #include "engine/formats/pack_format.h"
+#include "engine/formats/utf8.h"
 #include "engine/formats/wav_format.h"
 #include "game/screen_texts.h"
 
@@ -137,12 +138,9 @@ void WriteTestFont(const std::filesystem::path& directory) {
   std::vector<uint32_t> codepoints;
   for (const char* text : kAllScreenTexts) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
-      uint32_t cp = *p++;
-      if (cp >= 0xC0) {
-        const int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : 1;
-        cp &= 0x3F >> extra;
-        for (int i = 0; i < extra && *p; ++i) cp = cp << 6 | (*p++ & 0x3F);
-      }
+      const int length = velkor::Utf8SequenceLength(*p);
+      uint32_t cp = velkor::Utf8LeadBits(*p++, length);
+      for (int i = 1; i < length && *p; ++i) cp = cp << 6 | (*p++ & 0x3F);
       if (cp > 32 && std::find(codepoints.begin(), codepoints.end(), cp) == codepoints.end()) codepoints.push_back(cp);
     }
   }
