@@ -155,13 +155,15 @@ std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size) {
   return instance;
 }
 
-Sound::Sound(const Sound& other) : instance_(other.instance_), file_name_(other.file_name_) {}
+Sound::Sound(const Sound& other)
+    : instance_(other.instance_), file_name_(other.file_name_), decode_failure_(other.decode_failure_) {}
 
 Sound& Sound::operator=(const Sound& other) {
   if (this != &other) {
     CloseDecoder();
     instance_ = other.instance_;
     file_name_ = other.file_name_;
+    decode_failure_ = other.decode_failure_;
   }
   return *this;
 }
@@ -170,7 +172,8 @@ Sound::Sound(Sound&& other) noexcept
     : instance_(std::move(other.instance_)),
       decoder_(std::exchange(other.decoder_, nullptr)),
       file_name_(std::move(other.file_name_)),
-      decoder_frame_(other.decoder_frame_) {}
+      decoder_frame_(other.decoder_frame_),
+      decode_failure_(std::move(other.decode_failure_)) {}
 
 Sound& Sound::operator=(Sound&& other) noexcept {
   if (this != &other) {
@@ -179,6 +182,7 @@ Sound& Sound::operator=(Sound&& other) noexcept {
     decoder_ = std::exchange(other.decoder_, nullptr);
     file_name_ = std::move(other.file_name_);
     decoder_frame_ = other.decoder_frame_;
+    decode_failure_ = std::move(other.decode_failure_);
   }
   return *this;
 }
@@ -195,6 +199,7 @@ void Sound::Clear() {
   instance_.reset();
   CloseDecoder();
   file_name_ = "CLEAR";
+  decode_failure_.clear();
 }
 
 bool Sound::IsPlaying() const { return instance_ && instance_->play_count_.load() != 0; }
@@ -255,7 +260,10 @@ void Sound::LoadFromUnguarded(const char* file_name, bool decode_ogg, const std:
     }
     int error = 0;
     stb_vorbis* decoder = OpenVorbis(ogg, &error);
-    if (!decoder) return;
+    if (!decoder) {
+      decode_failure_ = VorbisOpenFailureReason(ogg.data(), ogg.size(), error);
+      return;
+    }
     const int64_t frames = stb_vorbis_stream_length_in_samples(decoder);
     // The length is read from the last page alone; the packets the file holds
     // bound it, so a page that claims more never sizes an allocation.
