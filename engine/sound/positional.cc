@@ -83,8 +83,6 @@ inline double SourceFrame(double time, int k, double delay) {
   return ((time + k * kFrameSeconds) - delay) * 44100.0;
 }
 
-// Frames from k on while the delay still glides (it changes every frame).
-// Returns the first frame whose delay had already settled, or `count`.
 // One frame's step of a gliding delay toward its target.
 inline void StepDelay(double target, double& delay) {
   if (std::abs(target - delay) > kDelayStep) {
@@ -109,6 +107,8 @@ inline void GlideFrame(const EarRun& ear, const int16_t* samples, double last, i
 
 inline double LastFrame(int64_t frames) { return frames > 0 ? double(frames) : -1.0; }
 
+// Frames from k on while the delay still glides (it changes every frame).
+// Returns the first frame whose delay had already settled, or `count`.
 int Glide(EarRun& ear, const int16_t* samples, int64_t frames, int k, int count) {
   const double last = LastFrame(frames);
   double delay = ear.delay;
