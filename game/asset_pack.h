@@ -1,6 +1,5 @@
 // The asset pack: one file mapping names to file contents, read whole at
-// start-up. Layout (all integers unsigned 64-bit little-endian): count, then
-// count entries of name length, name bytes, data length, data bytes.
+// start-up. The file's layout is in engine/formats/pack_format.h.
 #pragma once
 
 #include <cstddef>

@@ -15,12 +15,12 @@
 #include <numbers>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define NEVRIN_FIELD_SSE2 1
-#endif
-
+#include "engine/core/simd.h"
 #include "game/distance_field.h"
+
+#if VELKOR_HAS_SSE2
+#include <emmintrin.h>
+#endif
 
 namespace nevrin {
 namespace {
@@ -127,7 +127,7 @@ uint32_t RaysThatChangePlain(const int32_t* here, const int32_t* offsets, int i,
 
 // The same, the eight rays side by side in SSE2: 1.6 to 2 times the plain
 // version on the real level (BM_BuildDistanceField).
-#if NEVRIN_FIELD_SSE2
+#if VELKOR_HAS_SSE2
 uint32_t RaysThatChangeSse2(const int32_t* here, const int32_t* offsets, int i, int32_t o) {
   const __m128i minus_one = _mm_set1_epi32(-1);
   const __m128i one = _mm_set1_epi32(1);
@@ -294,7 +294,7 @@ NavigationField BuildField(const Level& level, Cell target) {
 }  // namespace
 
 NavigationField BuildDistanceField(const Level& level, Cell target) {
-#if NEVRIN_FIELD_SSE2
+#if VELKOR_HAS_SSE2
   return BuildField<RaysThatChangeSse2>(level, target);
 #else
   return BuildField<RaysThatChangePlain>(level, target);

@@ -58,21 +58,29 @@ void LoadLevelImage(velkor::Sprite& image) {
   image.Load(bytes.data(), bytes.size(), kLevelImageName);
 }
 
+namespace {
+
+constexpr BankSpec Bank(SoundBankIndex index, SoundBank GameAssets::*bank) {
+  return {bank, kSoundBankNames[index].pattern, kSoundBankNames[index].count};
+}
+
+}  // namespace
+
 const BankSpec kSoundBanks[kSoundBankCount] = {
-    {&GameAssets::concrete_, "data/concrete_walk_%d.wav", 25},
-    {&GameAssets::wet_, "data/wet_walk_%d.wav", 25},
-    {&GameAssets::shallow_, "data/shallow_walk_%d.wav", 25},
-    {&GameAssets::deep_, "data/deep_walk_%d.wav", 25},
-    {&GameAssets::shot_, "data/shot_%d.wav", 3},
-    {&GameAssets::casing_, "data/casing_%d.wav", 6},
-    {&GameAssets::casing_water_, "data/casing_water_%d.wav", 3},
-    {&GameAssets::monster_death_, "data/monster_0_death_%d.wav", 6},
-    {&GameAssets::monster_, "data/monster_0_%d.wav", 4},
-    {&GameAssets::quest_, "data/nevrin_quest_%d.ogg", 8},
-    {&GameAssets::direction_, "data/zavize_h_%d.wav", 12},
-    {&GameAssets::distance_, "data/zavize_d_%d_1.wav", 31},
-    {&GameAssets::stop_, "data/zavize_stop_%d.wav", 3},
-    {&GameAssets::ambient_, "data/ambient_%d.wav", 7},
+    Bank(kConcreteBank, &GameAssets::concrete_),
+    Bank(kWetBank, &GameAssets::wet_),
+    Bank(kShallowBank, &GameAssets::shallow_),
+    Bank(kDeepBank, &GameAssets::deep_),
+    Bank(kShotBank, &GameAssets::shot_),
+    Bank(kCasingBank, &GameAssets::casing_),
+    Bank(kCasingWaterBank, &GameAssets::casing_water_),
+    Bank(kMonsterDeathBank, &GameAssets::monster_death_),
+    Bank(kMonsterBank, &GameAssets::monster_),
+    Bank(kQuestBank, &GameAssets::quest_),
+    Bank(kDirectionBank, &GameAssets::direction_),
+    Bank(kDistanceBank, &GameAssets::distance_),
+    Bank(kStopBank, &GameAssets::stop_),
+    Bank(kAmbientBank, &GameAssets::ambient_),
 };
 
 void LoadSoundBank(SoundBank& bank, const char* pattern, int count) {

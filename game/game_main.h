@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/sound_banks.h"
 
 namespace nevrin {
 
@@ -13,13 +14,12 @@ inline constexpr const char* kLevelImageName = "data/level.tga";
 
 // Loads every asset in order, showing the loading screen once.
 void InitGame(Game& game);
-// The sound banks in loading order.
+// The sound banks in loading order (names and counts from kSoundBankNames).
 struct BankSpec {
   SoundBank GameAssets::*bank;
   const char* pattern;
   int count;
 };
-inline constexpr int kSoundBankCount = 14;
 extern const BankSpec kSoundBanks[kSoundBankCount];
 
 // Resizes the bank to `count` sounds loaded (Ogg decoded) from the pack

@@ -33,9 +33,8 @@ void ReportSoundLoad(const velkor::Sound& sound, const std::string& name, std::s
     LogWithout(name, listed ? "The pack's entry for this sound is empty" : "The pack has no entry for this sound");
     return;
   }
-  if (ogg) {
-    const std::string problem = velkor::VorbisOpenProblem(bytes);
-    if (!problem.empty()) LogWithout(name, "The sound can't be decoded: " + problem);
+  if (ogg && !sound.DecodeFailure().empty()) {
+    LogWithout(name, "The sound can't be decoded: " + sound.DecodeFailure());
   }
 }
 

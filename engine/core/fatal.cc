@@ -17,7 +17,7 @@ void FatalError(const char* message, const char* name) {
   const size_t length = std::strlen(message) + std::strlen(name) + 1;
   // Never freed: the process ends below.
   char* buffer = static_cast<char*>(std::calloc(length, 1));
-  const char* text = "Not enough memroy to report a fatal error!";
+  const char* text = kFatalWithoutMemoryText;
   if (buffer) {
     std::snprintf(buffer, length, "%s%s", message, name);
     text = buffer;

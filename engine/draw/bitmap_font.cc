@@ -11,6 +11,8 @@
 #include "engine/core/fatal.h"
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/formats/little_endian.h"
+#include "engine/formats/utf8.h"
 
 namespace velkor {
 namespace {
@@ -31,11 +33,7 @@ constexpr uint32_t kLargestTableCodepoint = 0x10FFFF;
 constexpr size_t kMaxPages = 8;
 constexpr int32_t kMaxPageSide = 2048;
 
-uint16_t ReadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
-int16_t ReadS16(const uint8_t* bytes) { return static_cast<int16_t>(ReadU16(bytes)); }
-uint32_t ReadU32(const uint8_t* bytes) {
-  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-}
+int16_t ReadS16(const uint8_t* bytes) { return static_cast<int16_t>(ReadLe16(bytes)); }
 
 struct BlockRule {
   uint8_t type;
@@ -69,7 +67,7 @@ size_t OpenBlock(const std::vector<uint8_t>& file, size_t pos, const BlockRule& 
   if (pos >= file.size()) FontError(rule.truncated_message, file_name);
   if (file[pos] != rule.type) FontError(rule.type_message, file_name);
   if (file.size() - pos < kBlockHeaderSize) FontError(rule.truncated_message, file_name);
-  const int32_t block_size = static_cast<int32_t>(ReadU32(&file[pos + 1]));
+  const int32_t block_size = static_cast<int32_t>(ReadLe32(&file[pos + 1]));
   if (block_size < rule.min_size) FontError(rule.small_message, file_name);
   const size_t contents = pos + kBlockHeaderSize;
   if (file.size() - contents < static_cast<size_t>(block_size)) FontError(rule.truncated_message, file_name);
@@ -125,9 +123,9 @@ void BitmapFont::Load(const char* file_name) {
   pos += size;
 
   pos = OpenBlock(file, pos, kCommonBlock, &size, file_name);
-  const int32_t line_height = ReadU16(&file[pos]);
-  const int32_t base = ReadU16(&file[pos + 2]);
-  const size_t page_count = ReadU16(&file[pos + 8]);
+  const int32_t line_height = ReadLe16(&file[pos]);
+  const int32_t base = ReadLe16(&file[pos + 2]);
+  const size_t page_count = ReadLe16(&file[pos + 8]);
   base_ = base;
   below_base_ = line_height - base;
   line_height_ = line_height;
@@ -173,11 +171,11 @@ void BitmapFont::Load(const char* file_name) {
   std::map<RectangleKey, Sprite> copies;
   for (size_t i = 0; i < records; ++i) {
     const uint8_t* record = &file[pos + i * kCharRecordSize];
-    const uint32_t id = ReadU32(record);
-    const int32_t x = ReadU16(record + 4);
-    const int32_t y = ReadU16(record + 6);
-    const int32_t width = ReadU16(record + 8);
-    const int32_t height = ReadU16(record + 10);
+    const uint32_t id = ReadLe32(record);
+    const int32_t x = ReadLe16(record + 4);
+    const int32_t y = ReadLe16(record + 6);
+    const int32_t width = ReadLe16(record + 8);
+    const int32_t height = ReadLe16(record + 10);
     const int32_t xoffset = ReadS16(record + 12);
     const int32_t yoffset = ReadS16(record + 14);
     const int32_t xadvance = ReadS16(record + 16);
@@ -321,22 +319,13 @@ uint32_t Utf8NextCodepoint(const char** cursor) {
       ++*cursor;
       return lead;
     }
-    int continuation = 0;
-    uint32_t cp = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      continuation = 1;
-      cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      continuation = 2;
-      cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      continuation = 3;
-      cp = lead & 0x07;
-    }
+    const int length = Utf8SequenceLength(lead);
+    const int continuation = length > 1 ? length - 1 : 0;
+    uint32_t cp = Utf8LeadBits(lead, length);
     bool complete = continuation > 0;
     // Stops at the first byte that is not a continuation, a NUL included.
     for (int i = 1; complete && i <= continuation; ++i) {
-      if ((bytes[i] & 0xC0) != 0x80) {
+      if (!IsUtf8Continuation(bytes[i])) {
         complete = false;
       } else {
         cp = cp << 6 | (bytes[i] & 0x3F);

@@ -1,14 +1,15 @@
 // Whole-row blend kernels: plain, SSE2 and AVX2, chosen at run time.
 #include "engine/draw/blit_rows.h"
 
+#include "engine/core/simd.h"
 #include "engine/draw/blend_combines.h"
 
-#if defined(__x86_64__) || defined(_M_X64)
+#if VELKOR_HAS_SSE2
 #include <immintrin.h>
-#define VELKOR_ROWS_SSE2 1
-// GCC cannot keep 32-byte stack slots aligned on 64-bit Windows, so a spilled
-// AVX2 register could fault there; that build keeps to SSE2.
-#if defined(__GNUC__) && !defined(_WIN32)
+// The AVX2 kernel is chosen at run time on x86-64 alone. GCC cannot keep
+// 32-byte stack slots aligned on 64-bit Windows, so a spilled AVX2 register
+// could fault there; that build keeps to SSE2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
 #define VELKOR_ROWS_AVX2 1
 #endif
 #endif
@@ -33,7 +34,7 @@ void PremultipliedRowPlain(Rgba* dst, const Rgba* src, int64_t n) {
 // alpha, mispredicted branches cost more than the arithmetic they skip
 // (half the speed of the AVX2 kernel in the row benchmark).
 
-#if VELKOR_ROWS_SSE2
+#if VELKOR_HAS_SSE2
 namespace {
 
 // Alpha, as MixColours(d, k, s, a): ((d * k + s * a) >> 8) per channel, alpha 0.
@@ -173,7 +174,7 @@ void PremultipliedRowAvx2(Rgba* dst, const Rgba* src, int64_t n) { BlendRowAvx2<
 const std::vector<RowKernels>& AvailableRowKernels() {
   static const std::vector<RowKernels> kernels = [] {
     std::vector<RowKernels> list{{"plain", AlphaRowPlain, PremultipliedRowPlain}};
-#if VELKOR_ROWS_SSE2
+#if VELKOR_HAS_SSE2
     list.push_back({"sse2", AlphaRowSse2, PremultipliedRowSse2});
 #endif
 #if VELKOR_ROWS_AVX2

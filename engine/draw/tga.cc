@@ -4,13 +4,12 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/formats/little_endian.h"
 
 namespace velkor {
 namespace {
 
 constexpr uint64_t kHeaderSize = 18;
-
-uint16_t ReadU16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 
 // How the bytes of one pixel (stream bytes, or a palette entry) become a colour.
 struct PixelFormat {
@@ -58,13 +57,13 @@ std::shared_ptr<SpriteInstance> LoadTga(const uint8_t* data, uint64_t size, Poin
   const uint32_t id_length = data[0];
   const uint32_t color_map_type = data[1];
   const uint32_t image_type = data[2];
-  const uint32_t color_map_first = ReadU16(data + 3);
-  const uint32_t color_map_length = ReadU16(data + 5);
+  const uint32_t color_map_first = ReadLe16(data + 3);
+  const uint32_t color_map_length = ReadLe16(data + 5);
   const uint32_t color_map_entry_bits = data[7];
-  const int16_t x_origin = static_cast<int16_t>(ReadU16(data + 8));
-  const int16_t y_origin = static_cast<int16_t>(ReadU16(data + 10));
-  const uint32_t xres = ReadU16(data + 12);
-  const uint32_t yres = ReadU16(data + 14);
+  const int16_t x_origin = static_cast<int16_t>(ReadLe16(data + 8));
+  const int16_t y_origin = static_cast<int16_t>(ReadLe16(data + 10));
+  const uint32_t xres = ReadLe16(data + 12);
+  const uint32_t yres = ReadLe16(data + 14);
   const uint32_t bpp = data[16];
   const bool top_down = (data[17] & 0x20) != 0;
 

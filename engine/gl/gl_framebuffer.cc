@@ -47,6 +47,8 @@ void GlFramebuffer::Create(const GlTexture2D& texture) {
   GL_CHECK(glGenFramebuffers(1, &framebuffer_id_));
   Bind();
   GL_CHECK(glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.texture_id(), 0));
+  // The status is asked twice, once checked and once logged: kept as it is,
+  // because GL traces and the tools that read them match on the call sequence.
   GL_CHECK(glCheckFramebufferStatus(GL_FRAMEBUFFER));
   LogIncomplete(glCheckFramebufferStatus(GL_FRAMEBUFFER), "Bind() error: framebuffer is incomplete");
 }

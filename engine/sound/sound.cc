@@ -11,6 +11,7 @@
 #include "engine/core/fatal.h"
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/formats/little_endian.h"
 #include "engine/sound/vorbis_header_check.h"
 #include "engine/sound/vorbis_open_failure.h"
 #include "engine/sound/vorbis_seek.h"
@@ -27,10 +28,6 @@ namespace {
 
 constexpr int64_t kOutputRate = 44100;
 
-uint16_t ReadU16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 bool TagIs(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 std::shared_ptr<SoundInstance> WavError(const char* text) {
@@ -91,7 +88,7 @@ int64_t SoundInstance::FrameCount() const {
 std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size) {
   if (size < 12) return WavError("Error in LoadWav, size is too small.");
   if (!TagIs(bytes, "RIFF")) return WavError("Error in LoadWav, chunk_id is not RIFF.");
-  const int64_t chunk_size = ReadU32(bytes + 4);
+  const int64_t chunk_size = ReadLe32(bytes + 4);
   if (uint64_t(chunk_size) > size - 8) return WavError("Error in LoadWav, chunk_size is too large.");
   if (!TagIs(bytes + 8, "WAVE")) return WavError("Error in LoadWav, format is not WAVE.");
   const WavChunks chunks = FindWavChunks(bytes, chunk_size);
@@ -100,11 +97,11 @@ std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size) {
   const uint8_t* data = chunks.data;
   const int64_t data_size = chunks.data_size;
 
-  const uint16_t audio_format = ReadU16(fmt);
-  const uint16_t channels = ReadU16(fmt + 2);
-  const uint32_t sample_rate = ReadU32(fmt + 4);
-  const uint16_t block_align = ReadU16(fmt + 12);
-  const uint16_t bits_per_sample = ReadU16(fmt + 14);
+  const uint16_t audio_format = ReadLe16(fmt);
+  const uint16_t channels = ReadLe16(fmt + 2);
+  const uint32_t sample_rate = ReadLe32(fmt + 4);
+  const uint16_t block_align = ReadLe16(fmt + 12);
+  const uint16_t bits_per_sample = ReadLe16(fmt + 14);
   if (audio_format != 1) return WavError("Error in LoadWav, fmt audio_format is not 1 (PCM).");
   if (channels == 0) return WavError("Error in LoadWav, fmt channels <= 0.");
   if (bits_per_sample != 8 && bits_per_sample != 16) {
@@ -139,8 +136,8 @@ std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size) {
   auto convert = [&](int64_t frame, int16_t* dest) {
     const uint8_t* src = data + frame * block_align;
     if (bits_per_sample == 16) {
-      dest[0] = int16_t(ReadU16(src));
-      dest[1] = stereo ? int16_t(ReadU16(src + 2)) : dest[0];
+      dest[0] = int16_t(ReadLe16(src));
+      dest[1] = stereo ? int16_t(ReadLe16(src + 2)) : dest[0];
     } else {
       dest[0] = int16_t((src[0] - 128) * 256);
       dest[1] = stereo ? int16_t((src[1] - 128) * 256) : dest[0];
@@ -158,13 +155,15 @@ std::shared_ptr<SoundInstance> LoadWav(const uint8_t* bytes, uint64_t size) {
   return instance;
 }
 
-Sound::Sound(const Sound& other) : instance_(other.instance_), file_name_(other.file_name_) {}
+Sound::Sound(const Sound& other)
+    : instance_(other.instance_), file_name_(other.file_name_), decode_failure_(other.decode_failure_) {}
 
 Sound& Sound::operator=(const Sound& other) {
   if (this != &other) {
     CloseDecoder();
     instance_ = other.instance_;
     file_name_ = other.file_name_;
+    decode_failure_ = other.decode_failure_;
   }
   return *this;
 }
@@ -173,7 +172,8 @@ Sound::Sound(Sound&& other) noexcept
     : instance_(std::move(other.instance_)),
       decoder_(std::exchange(other.decoder_, nullptr)),
       file_name_(std::move(other.file_name_)),
-      decoder_frame_(other.decoder_frame_) {}
+      decoder_frame_(other.decoder_frame_),
+      decode_failure_(std::move(other.decode_failure_)) {}
 
 Sound& Sound::operator=(Sound&& other) noexcept {
   if (this != &other) {
@@ -182,6 +182,7 @@ Sound& Sound::operator=(Sound&& other) noexcept {
     decoder_ = std::exchange(other.decoder_, nullptr);
     file_name_ = std::move(other.file_name_);
     decoder_frame_ = other.decoder_frame_;
+    decode_failure_ = std::move(other.decode_failure_);
   }
   return *this;
 }
@@ -198,6 +199,7 @@ void Sound::Clear() {
   instance_.reset();
   CloseDecoder();
   file_name_ = "CLEAR";
+  decode_failure_.clear();
 }
 
 bool Sound::IsPlaying() const { return instance_ && instance_->play_count_.load() != 0; }
@@ -258,7 +260,10 @@ void Sound::LoadFromUnguarded(const char* file_name, bool decode_ogg, const std:
     }
     int error = 0;
     stb_vorbis* decoder = OpenVorbis(ogg, &error);
-    if (!decoder) return;
+    if (!decoder) {
+      decode_failure_ = VorbisOpenFailureReason(ogg.data(), ogg.size(), error);
+      return;
+    }
     const int64_t frames = stb_vorbis_stream_length_in_samples(decoder);
     // The length is read from the last page alone; the packets the file holds
     // bound it, so a page that claims more never sizes an allocation.

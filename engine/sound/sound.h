@@ -66,6 +66,9 @@ class Sound {
   // again. "" when it opens, else the fatal text StreamOut would give, so a
   // damaged file can be reported at load rather than when it first plays.
   std::string StreamOpenFailure() const;
+  // Why the decoder could not open an Ogg file that was to be decoded at
+  // load, in the words of VorbisOpenProblem; "" otherwise.
+  const std::string& DecodeFailure() const { return decode_failure_; }
 
   // Playback commands (game thread); an empty Sound does nothing.
   void Play(float volume) const;
@@ -85,6 +88,7 @@ class Sound {
   void CloseDecoder();
   // The frame the decoder will deliver next; -1 when unknown.
   int64_t decoder_frame_ = -1;
+  std::string decode_failure_;
 };
 
 }  // namespace velkor

@@ -5,15 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/formats/little_endian.h"
+
 namespace velkor {
 namespace {
 
 constexpr size_t kPageHeaderSize = 27;
 constexpr size_t kCommentPacket = 1;  // the identification header comes first
-
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 struct OggPage {
   uint32_t serial;
@@ -30,7 +28,7 @@ bool CommentPacketFits(const std::vector<uint8_t>& packet) {
   size_t at = 7;
   auto take_length = [&](uint64_t* length) {
     if (packet.size() - at < 4) return false;
-    *length = ReadU32(packet.data() + at);
+    *length = ReadLe32(packet.data() + at);
     at += 4;
     return true;
   };
@@ -64,7 +62,7 @@ void WalkOggPages(const uint8_t* bytes, size_t size, Visit visit) {
     const bool table_whole = segments == page[26];
     const size_t body_at = table_at + segments;
     const bool whole = table_whole && size - body_at >= body;
-    if (!visit(OggPage{ReadU32(page + 14), table, segments, bytes + body_at, whole}) || !whole) return;
+    if (!visit(OggPage{ReadLe32(page + 14), table, segments, bytes + body_at, whole}) || !whole) return;
     at = body_at + body;
   }
 }
@@ -107,7 +105,7 @@ bool HasPageEndingNoPacket(const uint8_t* bytes, size_t size) {
     const void* found = std::memchr(bytes + at, 'O', size - 9 - at);
     if (!found) return false;
     at = size_t(static_cast<const uint8_t*>(found) - bytes);
-    if (std::memcmp(bytes + at, "OggS", 4) == 0 && ReadU32(bytes + at + 6) == 0xFFFFFFFFu) return true;
+    if (std::memcmp(bytes + at, "OggS", 4) == 0 && ReadLe32(bytes + at + 6) == 0xFFFFFFFFu) return true;
   }
   return false;
 }

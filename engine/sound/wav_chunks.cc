@@ -1,14 +1,13 @@
 // The subchunk walk of a WAV file, unpadded and, failing that, padded.
 #include "engine/sound/wav_chunks.h"
 
+#include "engine/formats/little_endian.h"
+
 #include <cstring>
 
 namespace velkor {
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 bool TagIs(const uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 struct Walk {
@@ -30,7 +29,7 @@ Walk WalkSubchunks(const uint8_t* bytes, int64_t chunk_size, bool pad_odd_bodies
   uint64_t at = 12;
   while (remaining > 8) {
     const uint8_t* header = bytes + at;
-    const int64_t subchunk_size = ReadU32(header + 4);
+    const int64_t subchunk_size = ReadLe32(header + 4);
     if (subchunk_size > remaining - 8) {
       found.error = "Error in LoadWav, subchunk_size is larger than the remaining part of the chunk.";
       return walk;

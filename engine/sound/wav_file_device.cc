@@ -8,6 +8,7 @@
 
 #include "engine/core/file_io.h"
 #include "engine/core/log.h"
+#include "engine/formats/wav_format.h"
 #include "engine/sound/sound_mixer.h"
 
 namespace velkor {
@@ -16,18 +17,8 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "WAV samples are written as they lie in memory");
 
-constexpr int kHeaderBytes = 44;
 constexpr int kResultError = 1;         // MMSYSERR_ERROR
 constexpr int kResultBadFormat = 32;    // WAVERR_BADFORMAT
-
-void PutU16(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-void PutU32(uint8_t* p, uint32_t v) {
-  PutU16(p, v & 0xffff);
-  PutU16(p + 2, v >> 16);
-}
 
 }  // namespace
 
@@ -52,21 +43,10 @@ bool WavWriter::Open(const std::string& file_name, int channels, int frames_per_
 void WavWriter::WriteHeader() {
   // Sizes saturate: a RIFF file cannot describe more than 4 GiB.
   const uint64_t data_bytes = std::min<uint64_t>(uint64_t(frames_written_) * channels_ * 2, 0xffffffffu - 36);
-  uint8_t header[kHeaderBytes];
-  std::memcpy(header, "RIFF", 4);
-  PutU32(header + 4, uint32_t(36 + data_bytes));
-  std::memcpy(header + 8, "WAVEfmt ", 8);
-  PutU32(header + 16, 16);
-  PutU16(header + 20, 1);  // PCM
-  PutU16(header + 22, uint32_t(channels_));
-  PutU32(header + 24, uint32_t(frames_per_second_));
-  PutU32(header + 28, uint32_t(frames_per_second_ * channels_ * 2));
-  PutU16(header + 32, uint32_t(channels_ * 2));
-  PutU16(header + 34, 16);
-  std::memcpy(header + 36, "data", 4);
-  PutU32(header + 40, uint32_t(data_bytes));
+  uint8_t header[kWavHeaderBytes];
+  WriteWavHeader(header, {channels_, frames_per_second_, 16, channels_ * 2}, uint32_t(data_bytes));
   NoteFailure(std::fseek(file_, 0, SEEK_SET) != 0);
-  NoteFailure(std::fwrite(header, 1, kHeaderBytes, file_) != kHeaderBytes);
+  NoteFailure(std::fwrite(header, 1, kWavHeaderBytes, file_) != kWavHeaderBytes);
   NoteFailure(std::fseek(file_, 0, SEEK_END) != 0);
 }
 

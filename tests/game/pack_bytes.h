@@ -6,24 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "engine/formats/little_endian.h"
+#include "engine/formats/pack_format.h"
+
 namespace nevrin::testing {
 
-inline void PutLength(std::vector<uint8_t>& out, uint64_t value) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-inline void PutEntry(std::vector<uint8_t>& out, const std::string& name, const std::string& data) {
-  PutLength(out, name.size());
-  out.insert(out.end(), name.begin(), name.end());
-  PutLength(out, data.size());
-  out.insert(out.end(), data.begin(), data.end());
-}
+// For hand-made damaged files.
+inline void PutLength(std::vector<uint8_t>& out, uint64_t value) { velkor::AppendLe64(out, value); }
 
 inline std::vector<uint8_t> MakePack(const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::vector<uint8_t> out;
-  PutLength(out, entries.size());
-  for (const auto& [name, data] : entries) PutEntry(out, name, data);
-  return out;
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> binary;
+  for (const auto& [name, data] : entries) binary.emplace_back(name, std::vector<uint8_t>(data.begin(), data.end()));
+  return velkor::EncodePack(binary);
 }
 
 }  // namespace nevrin::testing

@@ -7,6 +7,7 @@
 #define STB_VORBIS_HEADER_ONLY
 #include "stb_vorbis.h"
 
+#include "engine/formats/pack_format.h"
 #include "engine/sound/sound.h"
 
 namespace earplay {
@@ -66,34 +67,11 @@ bool SoundPack::Open(const std::string& path, std::string* error) {
 }
 
 bool SoundPack::Parse(const std::vector<uint8_t>& bytes, std::string* error) {
-  size_t at = 0;
-  auto read_u64 = [&](uint64_t& value) {
-    if (bytes.size() - at < 8) return false;
-    value = 0;
-    for (int i = 7; i >= 0; --i) value = value << 8 | bytes[at + i];
-    at += 8;
-    return true;
-  };
-  uint64_t count = 0;
-  if (!read_u64(count)) {
-    *error = "pack shorter than its count";
-    return false;
-  }
-  for (uint64_t e = 0; e < count; ++e) {
-    uint64_t name_length = 0, data_length = 0;
-    if (!read_u64(name_length) || name_length > bytes.size() - at) {
-      *error = "pack entry " + std::to_string(e) + ": name runs past the end";
-      return false;
-    }
-    const std::string name(bytes.begin() + at, bytes.begin() + at + name_length);
-    at += name_length;
-    if (!read_u64(data_length) || data_length > bytes.size() - at) {
-      *error = "pack entry " + name + ": data run past the end";
-      return false;
-    }
-    // A later entry of the same name replaces an earlier one.
-    entries_[name].assign(bytes.begin() + at, bytes.begin() + at + data_length);
-    at += data_length;
+  std::vector<velkor::PackEntryView> entries;
+  if (!velkor::ReadPackEntries(bytes.data(), bytes.size(), entries, *error)) return false;
+  // A later entry of the same name replaces an earlier one.
+  for (const velkor::PackEntryView& entry : entries) {
+    entries_[std::string(entry.name)].assign(entry.data.begin(), entry.data.end());
   }
   return true;
 }

@@ -17,7 +17,7 @@ struct Recording {
 
 class SoundPack {
  public:
-  // Reads a pack file: a 64-bit little-endian count of (name, data) entries.
+  // Reads a pack file (engine/formats/pack_format.h).
   // Returns false with `error` set when the file is missing or malformed.
   bool Open(const std::string& path, std::string* error);
   // Parses pack bytes held in memory.

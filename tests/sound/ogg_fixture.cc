@@ -1,75 +1,25 @@
 #include "sound/ogg_fixture.h"
 
-#include <vorbis/vorbisenc.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/formats/ogg_vorbis_encoder.h"
+
 namespace velkor::test {
 
-namespace {
-
-void AppendPage(std::vector<uint8_t>& out, const ogg_page& page) {
-  out.insert(out.end(), page.header, page.header + page.header_len);
-  out.insert(out.end(), page.body, page.body + page.body_len);
-}
-
-}  // namespace
-
 std::vector<uint8_t> EncodeOgg(const std::vector<int16_t>& samples, int channels, int frames_per_second) {
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, channels, frames_per_second, 0.4f) != 0) std::abort();
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 1234);
-
-  std::vector<uint8_t> out;
-  ogg_packet header, header_comment, header_code;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &header_comment);
-  ogg_stream_packetin(&stream, &header_code);
-  ogg_page page;
-  while (ogg_stream_flush(&stream, &page)) AppendPage(out, page);
-
-  auto drain = [&] {
-    ogg_packet packet;
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-        ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page)) AppendPage(out, page);
-      }
-    }
-  };
   const size_t frames = samples.size() / size_t(channels);
-  constexpr size_t kChunk = 1024;
-  for (size_t start = 0; start < frames; start += kChunk) {
-    const size_t n = std::min(kChunk, frames - start);
-    float** buffer = vorbis_analysis_buffer(&dsp, int(n));
-    for (size_t i = 0; i < n; ++i) {
-      for (int c = 0; c < channels; ++c) buffer[c][i] = samples[(start + i) * channels + c] / 32768.0f;
-    }
-    vorbis_analysis_wrote(&dsp, int(n));
-    drain();
+  std::vector<std::vector<float>> planar(size_t(channels), std::vector<float>(frames, 0.0f));
+  for (size_t i = 0; i < frames; ++i) {
+    for (int c = 0; c < channels; ++c) planar[c][i] = samples[i * channels + c] / 32768.0f;
   }
-  vorbis_analysis_wrote(&dsp, 0);
-  drain();
-  while (ogg_stream_flush(&stream, &page)) AppendPage(out, page);
-
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
+  std::vector<const float*> channel_data;
+  for (const auto& channel : planar) channel_data.push_back(channel.data());
+  std::vector<uint8_t> out = EncodeOggVorbis(channel_data, frames, {channels, frames_per_second, 0.4f, 1234, nullptr});
+  if (out.empty()) std::abort();
   return out;
 }
 

@@ -1,8 +1,10 @@
 #include "sound/sound_test_util.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/formats/wav_format.h"
 #include "support/test_host.h"
 
 namespace velkor::test {
@@ -46,32 +48,9 @@ Sound PcmSound(int frames, int16_t left, int16_t right, const std::string& name)
 std::vector<uint8_t> MakeWav(int channels, int sample_rate, int bits, const std::vector<uint8_t>& data,
                              int block_align) {
   if (block_align == 0) block_align = channels * bits / 8;
-  std::vector<uint8_t> out;
-  auto u16 = [&](uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-  };
-  auto u32 = [&](uint32_t v) {
-    u16(v & 0xffff);
-    u16(v >> 16);
-  };
-  auto tag = [&](const char* t) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(t[i]));
-  };
-  tag("RIFF");
-  u32(uint32_t(4 + 24 + 8 + data.size()));
-  tag("WAVE");
-  tag("fmt ");
-  u32(16);
-  u16(1);
-  u16(uint32_t(channels));
-  u32(uint32_t(sample_rate));
-  u32(uint32_t(sample_rate * block_align));
-  u16(uint32_t(block_align));
-  u16(uint32_t(bits));
-  tag("data");
-  u32(uint32_t(data.size()));
-  out.insert(out.end(), data.begin(), data.end());
+  std::vector<uint8_t> out(kWavHeaderBytes + data.size());
+  WriteWavHeader(out.data(), {channels, sample_rate, bits, block_align}, uint32_t(data.size()));
+  std::copy(data.begin(), data.end(), out.begin() + kWavHeaderBytes);
   return out;
 }
 

@@ -135,11 +135,14 @@ TEST(StreamOutDeathTest, FatalTexts) {
               "sound file: \"bad\\.ogg\", vorbis data: not 0 size: 100");
 }
 
-// A file kept for streaming is checked once at load: StreamOpenFailure gives
-// the text StreamOut would end the program with, and says in words what is
-// wrong with the file instead of the decoder's number alone.
-TEST(StreamOpenFailure, SaysWhatIsWrongWithTheFile) {
-  const std::vector<uint8_t> good = test::EncodeOgg(test::TestTones(4410), 2, 44100);
+struct DamagedOgg {
+  const char* name;
+  std::vector<uint8_t> bytes;
+  const char* reason;  // a regular expression
+};
+
+// Files the decoder cannot open, each with the reason it is given in words.
+std::vector<DamagedOgg> DamagedOggFiles(const std::vector<uint8_t>& good) {
   std::vector<uint8_t> damaged_setup = good;
   // The setup header follows the identification and comment headers on the
   // second page; spoil its start.
@@ -148,22 +151,25 @@ TEST(StreamOpenFailure, SaysWhatIsWrongWithTheFile) {
       if (std::memcmp(good.data() + at, "OggS", 4) == 0) return at;
     return size_t{0};
   }();
-  ASSERT_GT(second_page, 0u);
+  EXPECT_GT(second_page, 0u);
   for (size_t at = second_page + 60; at < second_page + 200 && at < damaged_setup.size(); ++at)
     damaged_setup[at] = 0xA5;
   std::vector<uint8_t> wav = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E'};
   wav.resize(200, 0);
-  const struct {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    const char* reason;  // a regular expression
-  } cases[] = {
+  return {
       {"WAV bytes", wav, "the file is not Ogg Vorbis \\(decoder error [0-9]+\\)"},
-      {"first page only", std::vector<uint8_t>(good.begin(), good.begin() + second_page),
+      {"first page only", std::vector<uint8_t>(good.begin(), good.begin() + ptrdiff_t(second_page)),
        "the file is damaged \\(decoder error [0-9]+\\)"},
       {"spoilt setup header", damaged_setup, "the file is damaged \\(decoder error [0-9]+\\)"},
   };
-  for (const auto& c : cases) {
+}
+
+// A file kept for streaming is checked once at load: StreamOpenFailure gives
+// the text StreamOut would end the program with, and says in words what is
+// wrong with the file instead of the decoder's number alone.
+TEST(StreamOpenFailure, SaysWhatIsWrongWithTheFile) {
+  const std::vector<uint8_t> good = test::EncodeOgg(test::TestTones(4410), 2, 44100);
+  for (const DamagedOgg& c : DamagedOggFiles(good)) {
     Sound sound;
     sound.Load("data/music.ogg", false, &c.bytes);
     ASSERT_FALSE(sound.IsEmpty()) << c.name;
@@ -178,6 +184,25 @@ TEST(StreamOpenFailure, SaysWhatIsWrongWithTheFile) {
   EXPECT_EQ(sound.StreamOpenFailure(), "");
   sound.Load("data/push_1.wav", false, &good);  // not kept as Ogg bytes: nothing to open
   EXPECT_EQ(sound.StreamOpenFailure(), "");
+}
+
+// A file decoded at load that the decoder cannot open leaves an empty Sound
+// that keeps the decoder's reason, so the load report need not open it again;
+// copies keep it and the next load forgets it.
+TEST(DecodeFailure, TheSoundKeepsTheDecodersReason) {
+  const std::vector<uint8_t> good = test::EncodeOgg(test::TestTones(4410), 2, 44100);
+  for (const DamagedOgg& c : DamagedOggFiles(good)) {
+    Sound sound;
+    sound.Load("data/intro.ogg", true, &c.bytes);
+    EXPECT_TRUE(sound.IsEmpty()) << c.name;
+    EXPECT_THAT(sound.DecodeFailure(), ::testing::MatchesRegex(c.reason)) << c.name;
+    EXPECT_EQ(sound.DecodeFailure(), VorbisOpenProblem(c.bytes)) << c.name;
+    const Sound copy = sound;
+    EXPECT_EQ(copy.DecodeFailure(), sound.DecodeFailure()) << c.name;
+    sound.Load("data/intro.ogg", true, &good);
+    EXPECT_FALSE(sound.IsEmpty()) << c.name;
+    EXPECT_EQ(sound.DecodeFailure(), "") << c.name;
+  }
 }
 
 }  // namespace

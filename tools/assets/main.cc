@@ -18,6 +18,7 @@
 
 #include "game/screen_line_names.h"
 #include "game/screen_texts.h"
+#include "game/sound_banks.h"
 #include "tools/assets/headphones.h"
 #include "tools/assets/level_plan.h"
 #include "tools/assets/music.h"
@@ -70,46 +71,36 @@ std::vector<Job> ListJobs(const char* story_text) {
   jobs.push_back({"data/push_2.wav", [] { return Wav(MakePush(1)); }});
   jobs.push_back({"data/level.tga", [] { return EncodeTga(DrawLevelPlan()); }});
 
-  const std::pair<const char*, Surface> surfaces[] = {{"data/concrete_walk_%d.wav", Surface::kConcrete},
-                                                      {"data/wet_walk_%d.wav", Surface::kWetFloor},
-                                                      {"data/shallow_walk_%d.wav", Surface::kShallowWater},
-                                                      {"data/deep_walk_%d.wav", Surface::kDeepWater}};
-  for (const auto& [pattern, surface] : surfaces) {
-    for (int i = 0; i < 25; ++i) jobs.push_back({Numbered(pattern, i), [=, s = surface] { return Wav(MakeFootstep(s, i)); }});
+  // Each bank's entries, named and counted by the game's bank table.
+  auto add_bank = [&jobs](SoundBankIndex bank, const std::function<Bytes(int)>& make) {
+    for (int i = 0; i < kSoundBankNames[bank].count; ++i) {
+      jobs.push_back({Numbered(kSoundBankNames[bank].pattern, i), [make, i] { return make(i); }});
+    }
+  };
+  const std::pair<SoundBankIndex, Surface> surfaces[] = {{kConcreteBank, Surface::kConcrete},
+                                                         {kWetBank, Surface::kWetFloor},
+                                                         {kShallowBank, Surface::kShallowWater},
+                                                         {kDeepBank, Surface::kDeepWater}};
+  for (const auto& [bank, surface] : surfaces) {
+    add_bank(bank, [s = surface](int i) { return Wav(MakeFootstep(s, i)); });
   }
-  for (int i = 0; i < 3; ++i) jobs.push_back({Numbered("data/shot_%d.wav", i), [i] { return Wav(MakeShot(i)); }});
-  for (int i = 0; i < 6; ++i) jobs.push_back({Numbered("data/casing_%d.wav", i), [i] { return Wav(MakeCasing(i)); }});
-  for (int i = 0; i < 3; ++i) {
-    jobs.push_back({Numbered("data/casing_water_%d.wav", i), [i] { return Wav(MakeCasingInWater(i)); }});
-  }
-  for (int i = 0; i < 6; ++i) {
-    jobs.push_back({Numbered("data/monster_0_death_%d.wav", i), [i] { return Wav(MakeMonsterDeath(i)); }});
-  }
-  for (int i = 0; i < 4; ++i) jobs.push_back({Numbered("data/monster_0_%d.wav", i), [i] { return Wav(MakeGrowl(i)); }});
-  for (int i = 0; i < 8; ++i) {
-    jobs.push_back({Numbered("data/nevrin_quest_%d.ogg", i), [i] {
-                      const Signal radio = Radio(Speak(QuestLine(i), kRadioOperator), 0x0E570000ull + i);
-                      return Ogg({radio, radio}, 0.3f, 2000 + i);
-                    }});
-  }
-  for (int i = 0; i < 12; ++i) {
-    jobs.push_back({Numbered("data/zavize_h_%d.wav", i), [i] {
-                      return Wav(Radio(SpeakWithin(DirectionLine(i), kRadioOperator, 1.4), 0xD1500000ull + i));
-                    }});
-  }
-  for (int i = 0; i < 31; ++i) {
-    jobs.push_back({Numbered("data/zavize_d_%d_1.wav", i), [i] {
-                      return Wav(Radio(SpeakWithin(DistanceLine(i), kRadioOperator, 1.9), 0xD1570000ull + i));
-                    }});
-  }
-  for (int i = 0; i < 3; ++i) {
-    jobs.push_back({Numbered("data/zavize_stop_%d.wav", i), [i] {
-                      return Wav(Radio(Speak(StopLine(i), kRadioOperator), 0x5709000ull + i));
-                    }});
-  }
-  for (int i = 0; i < 7; ++i) {
-    jobs.push_back({Numbered("data/ambient_%d.wav", i), [i] { return Wav(MakeAmbientLoop(i)); }});
-  }
+  add_bank(kShotBank, [](int i) { return Wav(MakeShot(i)); });
+  add_bank(kCasingBank, [](int i) { return Wav(MakeCasing(i)); });
+  add_bank(kCasingWaterBank, [](int i) { return Wav(MakeCasingInWater(i)); });
+  add_bank(kMonsterDeathBank, [](int i) { return Wav(MakeMonsterDeath(i)); });
+  add_bank(kMonsterBank, [](int i) { return Wav(MakeGrowl(i)); });
+  add_bank(kQuestBank, [](int i) {
+    const Signal radio = Radio(Speak(QuestLine(i), kRadioOperator), 0x0E570000ull + i);
+    return Ogg({radio, radio}, 0.3f, 2000 + i);
+  });
+  add_bank(kDirectionBank, [](int i) {
+    return Wav(Radio(SpeakWithin(DirectionLine(i), kRadioOperator, 1.4), 0xD1500000ull + i));
+  });
+  add_bank(kDistanceBank, [](int i) {
+    return Wav(Radio(SpeakWithin(DistanceLine(i), kRadioOperator, 1.9), 0xD1570000ull + i));
+  });
+  add_bank(kStopBank, [](int i) { return Wav(Radio(Speak(StopLine(i), kRadioOperator), 0x5709000ull + i)); });
+  add_bank(kAmbientBank, [](int i) { return Wav(MakeAmbientLoop(i)); });
   return jobs;
 }
 

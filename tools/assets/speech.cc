@@ -13,6 +13,7 @@
 #include <iterator>
 #include <vector>
 
+#include "engine/formats/little_endian.h"
 #include "tools/assets/synth_parts.h"
 #include "tools/datakit/random.h"
 #include "tools/datakit/reverb.h"
@@ -27,10 +28,6 @@ constexpr double kSquelchTail = 0.13;
 
 std::atomic<int> g_speech_counter{0};
 
-uint32_t ReadU32(const std::vector<uint8_t>& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
 // espeak-ng writes 16-bit mono PCM; reads its samples and rate.
 bool ParseMonoWav(const std::vector<uint8_t>& bytes, Signal& out, int& rate) {
   if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF") return false;
@@ -39,17 +36,17 @@ bool ParseMonoWav(const std::vector<uint8_t>& bytes, Signal& out, int& rate) {
   rate = 0;
   while (at + 8 <= bytes.size()) {
     const std::string tag(bytes.begin() + at, bytes.begin() + at + 4);
-    const size_t size = std::min<size_t>(ReadU32(bytes, at + 4), bytes.size() - at - 8);
+    const size_t size = std::min<size_t>(velkor::ReadLe32(bytes.data() + at + 4), bytes.size() - at - 8);
     const size_t body = at + 8;
     if (tag == "fmt " && size >= 16) {
-      channels = bytes[body + 2] | bytes[body + 3] << 8;
-      rate = static_cast<int>(ReadU32(bytes, body + 4));
-      bits = bytes[body + 14] | bytes[body + 15] << 8;
+      channels = velkor::ReadLe16(bytes.data() + body + 2);
+      rate = static_cast<int>(velkor::ReadLe32(bytes.data() + body + 4));
+      bits = velkor::ReadLe16(bytes.data() + body + 14);
     } else if (tag == "data") {
       if (channels != 1 || bits != 16 || rate <= 0) return false;
       out.resize(size / 2);
       for (size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<int16_t>(bytes[body + 2 * i] | bytes[body + 2 * i + 1] << 8) / 32768.0f;
+        out[i] = static_cast<int16_t>(velkor::ReadLe16(bytes.data() + body + 2 * i)) / 32768.0f;
       }
       return true;
     }

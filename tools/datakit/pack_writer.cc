@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/formats/pack_format.h"
+
 namespace nevrin::data {
 
 bool PackWriter::Add(std::string name, Bytes contents) {
@@ -13,20 +15,7 @@ bool PackWriter::Add(std::string name, Bytes contents) {
   return true;
 }
 
-Bytes PackWriter::Encode() const {
-  size_t total = 8;
-  for (const auto& [name, contents] : entries_) total += 16 + name.size() + contents.size();
-  Bytes out;
-  out.reserve(total);
-  PutU64(out, entries_.size());
-  for (const auto& [name, contents] : entries_) {
-    PutU64(out, name.size());
-    PutText(out, name);
-    PutU64(out, contents.size());
-    PutBytes(out, contents);
-  }
-  return out;
-}
+Bytes PackWriter::Encode() const { return velkor::EncodePack(entries_); }
 
 bool PackWriter::WriteFile(const std::string& path) const { return WriteFileAtomically(path, Encode()); }
 

@@ -1,5 +1,4 @@
-// Writer of the asset pack: a 64-bit little-endian count, then per entry the
-// name's length and bytes and the contents' length and bytes.
+// Writer of the asset pack, in the format of engine/formats/pack_format.h.
 #pragma once
 
 #include <string>

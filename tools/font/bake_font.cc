@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/formats/utf8.h"
 #include "game/screen_texts.h"
 #include "tools/datakit/image.h"
 #include "tools/datakit/pack_writer.h"
@@ -39,11 +40,10 @@ std::vector<uint32_t> DecodeUtf8(const char* text) {
   std::vector<uint32_t> out;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   while (*p) {
-    uint32_t c = *p;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (extra) c &= 0x3F >> extra;
+    const int length = velkor::Utf8SequenceLength(*p);
+    uint32_t c = velkor::Utf8LeadBits(*p, length);
     ++p;
-    for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) c = c << 6 | (*p & 0x3F);
+    for (int extra = length - 1; extra > 0 && velkor::IsUtf8Continuation(*p); --extra, ++p) c = c << 6 | (*p & 0x3F);
     out.push_back(c);
   }
   return out;

@@ -3,6 +3,7 @@
 // the GL context and runs the game, the mixer and logger run their loops.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "engine/hosts/sdl2/sdl_window.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/formats/utf8.h"
 #include "engine/sound/sound_mixer.h"
 
 namespace velkor {
@@ -121,10 +123,8 @@ void OnKey(const SDL_KeyboardEvent& key, bool down) {
 void OnText(const char* text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   while (*bytes != 0) {
-    int length = 1;
-    if (*bytes >= 0xF0) length = 4;
-    else if (*bytes >= 0xE0) length = 3;
-    else if (*bytes >= 0xC0) length = 2;
+    // A byte that cannot lead a sequence goes alone.
+    const int length = std::max(1, Utf8SequenceLength(*bytes));
     char one[5] = {};
     int i = 0;
     for (; i < length && bytes[i] != 0; ++i) one[i] = static_cast<char>(bytes[i]);

@@ -2,6 +2,7 @@
 #include "engine/hosts/web/web_keys.h"
 
 #include "engine/core/keys.h"
+#include "engine/formats/utf8.h"
 
 namespace velkor {
 
@@ -82,14 +83,10 @@ bool IsWebSystemKey(std::string_view code, bool alt_held) {
 bool IsTypedCharacter(std::string_view key) {
   if (key.empty()) return false;
   const auto lead = static_cast<unsigned char>(key[0]);
-  size_t length = 1;
-  if (lead >= 0xF0) length = 4;
-  else if (lead >= 0xE0) length = 3;
-  else if (lead >= 0xC0) length = 2;
-  else if (lead >= 0x80) return false;  // a continuation byte cannot lead
-  if (key.size() != length) return false;
+  const auto length = static_cast<size_t>(Utf8SequenceLength(lead));
+  if (length == 0 || key.size() != length) return false;
   for (size_t i = 1; i < length; ++i) {
-    if ((static_cast<unsigned char>(key[i]) & 0xC0) != 0x80) return false;
+    if (!IsUtf8Continuation(static_cast<unsigned char>(key[i]))) return false;
   }
   return length > 1 || (lead >= 0x20 && lead != 0x7F);
 }

@@ -13,6 +13,7 @@
 #include "engine/core/fatal.h"
 #include "engine/gl/gl_functions.h"
 #include "engine/hosts/win32/command_line.h"
+#include "engine/hosts/win32/fixed_texts.h"
 #include "engine/hosts/win32/main_window.h"
 #include "engine/hosts/win32/wine_present.h"
 #include "engine/core/input.h"
@@ -90,7 +91,7 @@ void DisableGhosting() {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   using namespace velkor;
   StartLogger();
-  if (!SetProcessDPIAware()) FatalError("Error from SetProessDPIAware! Code: WIN06.");
+  if (!SetProcessDPIAware()) FatalError(kDpiAwareFailureText);
   DisableGhosting();
 
   // Trimmed inside the buffer GetCommandLineW returns, so the split below

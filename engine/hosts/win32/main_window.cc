@@ -3,6 +3,7 @@
 
 #include "engine/hosts/common/ansi_characters.h"
 #include "engine/hosts/common/window_input.h"
+#include "engine/hosts/win32/fixed_texts.h"
 #include "engine/hosts/win32/virtual_keys.h"
 #include "engine/core/input.h"
 #include "engine/core/keys.h"
@@ -192,12 +193,12 @@ bool CreateMainWindow(HINSTANCE instance) {
   inner_class.hInstance = instance;
   inner_class.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
   inner_class.hbrBackground = black_brush;
-  inner_class.lpszClassName = "VelkorEngineInnterWindowClass";
+  inner_class.lpszClassName = kInnerWindowClassName;
   RegisterClassExA(&inner_class);
 
   RECT client{};
   GetClientRect(outer, &client);
-  const HWND inner = CreateWindowExA(0, "VelkorEngineInnterWindowClass", "",
+  const HWND inner = CreateWindowExA(0, kInnerWindowClassName, "",
                                      WS_CHILD | WS_VISIBLE, 0, 0, client.right - client.left,
                                      client.bottom - client.top, outer, nullptr, instance, nullptr);
   if (inner == nullptr) return false;

@@ -1,7 +1,5 @@
 #include "whole/test_data.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,23 +7,18 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "engine/formats/little_endian.h"
+#include "engine/formats/ogg_vorbis_encoder.h"
+#include "engine/formats/pack_format.h"
+#include "engine/formats/utf8.h"
+#include "engine/formats/wav_format.h"
 #include "game/screen_texts.h"
 
 namespace nevrin::testing {
 namespace {
 
-void Put16(Bytes& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value));
-  out.push_back(static_cast<uint8_t>(value >> 8));
-}
-void Put32(Bytes& out, uint32_t value) {
-  Put16(out, value & 0xFFFF);
-  Put16(out, value >> 16);
-}
-void Put64(Bytes& out, uint64_t value) {
-  Put32(out, static_cast<uint32_t>(value));
-  Put32(out, static_cast<uint32_t>(value >> 32));
-}
+void Put16(Bytes& out, uint32_t value) { velkor::AppendLe16(out, value); }
+void Put32(Bytes& out, uint32_t value) { velkor::AppendLe32(out, value); }
 void PutText(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
 
 std::vector<float> Tone(double seconds, double frequency) {
@@ -36,84 +29,20 @@ std::vector<float> Tone(double seconds, double frequency) {
   return samples;
 }
 
-void AppendPages(Bytes& out, ogg_stream_state& stream, bool flush) {
-  ogg_page page;
-  while (flush ? ogg_stream_flush(&stream, &page) : ogg_stream_pageout(&stream, &page)) {
-    out.insert(out.end(), page.header, page.header + page.header_len);
-    out.insert(out.end(), page.body, page.body + page.body_len);
-  }
-}
-
 }  // namespace
 
 Bytes MakeWav(double seconds, double frequency) {
   const std::vector<float> tone = Tone(seconds, frequency);
-  Bytes out;
-  PutText(out, "RIFF");
-  Put32(out, static_cast<uint32_t>(36 + tone.size() * 2));
-  PutText(out, "WAVEfmt ");
-  Put32(out, 16);
-  Put16(out, 1);      // PCM
-  Put16(out, 1);      // mono
-  Put32(out, 44100);  // frames per second
-  Put32(out, 44100 * 2);
-  Put16(out, 2);
-  Put16(out, 16);
-  PutText(out, "data");
-  Put32(out, static_cast<uint32_t>(tone.size() * 2));
-  for (float sample : tone) Put16(out, static_cast<uint16_t>(static_cast<int16_t>(sample * 32767)));
-  return out;
+  std::vector<int16_t> samples;
+  samples.reserve(tone.size());
+  for (float sample : tone) samples.push_back(static_cast<int16_t>(sample * 32767));
+  return velkor::EncodeWav16(samples.data(), samples.size(), 1, 44100);
 }
 
 Bytes MakeOgg(double seconds, double frequency) {
   const std::vector<float> tone = Tone(seconds, frequency);
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, 1, 44100, 0.1f) != 0) throw std::runtime_error("vorbis_encode_init_vbr");
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_dsp_state dsp;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block block;
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, 1);
-  Bytes out;
-  ogg_packet header, header_comment, header_code;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &header_comment, &header_code);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &header_comment);
-  ogg_stream_packetin(&stream, &header_code);
-  AppendPages(out, stream, true);
-
-  size_t done = 0;
-  for (;;) {
-    const size_t chunk = std::min<size_t>(4096, tone.size() - done);
-    if (chunk > 0) {
-      float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
-      std::copy(tone.begin() + done, tone.begin() + done + chunk, buffer[0]);
-      vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
-      done += chunk;
-    } else {
-      vorbis_analysis_wrote(&dsp, 0);
-    }
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-        ogg_stream_packetin(&stream, &packet);
-        AppendPages(out, stream, false);
-      }
-    }
-    if (chunk == 0) break;
-  }
-  AppendPages(out, stream, true);
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
+  Bytes out = velkor::EncodeOggVorbis({tone.data()}, tone.size(), {1, 44100, 0.1f, 1, nullptr});
+  if (out.empty()) throw std::runtime_error("vorbis_encode_init_vbr");
   return out;
 }
 
@@ -196,17 +125,7 @@ std::vector<std::pair<std::string, Bytes>> MakeTestPackEntries(bool corridors) {
   return entries;
 }
 
-Bytes EncodePack(const std::vector<std::pair<std::string, Bytes>>& entries) {
-  Bytes out;
-  Put64(out, entries.size());
-  for (const auto& [name, data] : entries) {
-    Put64(out, name.size());
-    PutText(out, name);
-    Put64(out, data.size());
-    out.insert(out.end(), data.begin(), data.end());
-  }
-  return out;
-}
+Bytes EncodePack(const std::vector<std::pair<std::string, Bytes>>& entries) { return velkor::EncodePack(entries); }
 
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   std::filesystem::create_directories(path.parent_path());
@@ -219,12 +138,9 @@ void WriteTestFont(const std::filesystem::path& directory) {
   std::vector<uint32_t> codepoints;
   for (const char* text : kAllScreenTexts) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
-      uint32_t cp = *p++;
-      if (cp >= 0xC0) {
-        const int extra = cp >= 0xF0 ? 3 : cp >= 0xE0 ? 2 : 1;
-        cp &= 0x3F >> extra;
-        for (int i = 0; i < extra && *p; ++i) cp = cp << 6 | (*p++ & 0x3F);
-      }
+      const int length = velkor::Utf8SequenceLength(*p);
+      uint32_t cp = velkor::Utf8LeadBits(*p++, length);
+      for (int i = 1; i < length && *p; ++i) cp = cp << 6 | (*p++ & 0x3F);
       if (cp > 32 && std::find(codepoints.begin(), codepoints.end(), cp) == codepoints.end()) codepoints.push_back(cp);
     }
   }
