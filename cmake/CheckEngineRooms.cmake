@@ -1,6 +1,7 @@
 # Fails when a room of the engine includes a room above it. The rooms, lowest
-# first: core; draw, gl and sound beside each other (gl reads only the blend
-# modes of draw); present above gl and draw. Run with
+# first: formats (file formats, free of the engine) and core; draw, gl and
+# sound beside each other (gl reads only the blend modes of draw); present
+# above gl and draw. Run with
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckEngineRooms.cmake
 cmake_minimum_required(VERSION 3.20)
 if(NOT SOURCE_DIR)
@@ -8,6 +9,7 @@ if(NOT SOURCE_DIR)
 endif()
 
 # Each room and the rooms it may not include.
+set(formats_forbidden core gl draw sound present hosts)
 set(core_forbidden gl draw sound present hosts)
 set(draw_forbidden gl sound present hosts)
 set(gl_forbidden draw sound present hosts)
@@ -16,7 +18,7 @@ set(present_forbidden sound hosts)
 set(allowed engine/draw/blend_mode.h)
 
 set(failures 0)
-foreach(room core draw gl sound present)
+foreach(room formats core draw gl sound present)
   file(GLOB_RECURSE files "${SOURCE_DIR}/engine/${room}/*.h" "${SOURCE_DIR}/engine/${room}/*.cc"
        "${SOURCE_DIR}/engine/${room}/*.c")
   foreach(file ${files})
