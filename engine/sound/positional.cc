@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__)
+#include "engine/core/simd.h"
+
+#if VELKOR_HAS_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -176,7 +178,7 @@ void MixPositionalRunPlain(SoundTask* const* plays, int n, const Listener& liste
   for (int p = 0; p < n; ++p) MixPositionalBothEarsPlain(*plays[p], listener, mix, count);
 }
 
-#if defined(__SSE2__)
+#if VELKOR_HAS_SSE2
 
 namespace {
 
