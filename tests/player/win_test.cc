@@ -41,7 +41,15 @@ struct PlayOptions {
   double approach_shortfall = 0;  // units its walk to the first body falls short
   bool stop_at_body = false;      // end the run once the story says the body is reached
   int64_t game_seconds = kGameSecondsBound;
+  // The player within human limits rather than the one that knows the
+  // recordings' samples; PLAYER=human selects it too.
+  bool human = false;
 };
+
+bool HumanFromEnvironment() {
+  const char* player = std::getenv("PLAYER");
+  return player && std::string(player) == "human";
+}
 
 struct RunResult {
   int exit_code = -1;
@@ -71,7 +79,7 @@ RunResult PlayGame(int64_t seed, const PlayOptions& play = {}) {
       std::fprintf(stderr, "%s\n", error.c_str());
       _exit(4);
     }
-    static std::unique_ptr<EarPlayer> player = EarPlayer::Create(pack, &error);
+    static std::unique_ptr<EarPlayer> player = EarPlayer::Create(pack, &error, play.human);
     if (!player) {
       std::fprintf(stderr, "%s\n", error.c_str());
       _exit(5);
@@ -151,8 +159,8 @@ bool Is(const std::string& line, const char* action_and_file) {
   return line.find(action_and_file) != std::string::npos;
 }
 
-void ExpectWin(int64_t seed) {
-  const RunResult run = PlayGame(seed);
+void ExpectWin(int64_t seed, const PlayOptions& play = {}) {
+  const RunResult run = PlayGame(seed, play);
   ASSERT_EQ(run.exit_code, 0);
   // The game starts with quest voice 1; the win plays quest voice 7 and, once
   // it has ended, the win screen starts the music.
@@ -200,7 +208,9 @@ TEST(PlayerWins, ByEarWithSeed3) { ExpectWin(3); }
 // For trying other seeds by hand: PLAYER_SEED=n, --gtest_also_run_disabled_tests.
 TEST(PlayerWins, DISABLED_ByEarWithSeedFromEnvironment) {
   const char* seed = std::getenv("PLAYER_SEED");
-  ExpectWin(seed ? std::atoll(seed) : 3);
+  PlayOptions play;
+  play.human = HumanFromEnvironment();
+  ExpectWin(seed ? std::atoll(seed) : 3, play);
 }
 
 }  // namespace
