@@ -47,9 +47,10 @@ constexpr double kHumanAmbushHeard = 12.0; // units within which a growl keeps t
 constexpr int kHumanMeasureHops = 60;      // still hops (0.7 s, over a growl's swells) for one listen
 constexpr double kHumanCloseIn = 2.0;      // units by loudness from which the first monster is sprayed
 constexpr double kHumanStep = 1.0;         // units walked towards it between listens
-constexpr double kHumanSprayBurst = 1.0;   // seconds of shots near the first monster ...
-constexpr double kHumanSprayListen = 1.6;  // ... and of listening for the story after them
-constexpr double kHumanAmbushLongest = 20.0;  // seconds of one spray in the ambush
+constexpr double kHumanSprayBurst = 1.0;   // seconds of shots near the first monster,
+constexpr double kHumanSpinBurst = 4.0;    // elsewhere (a full turn),
+constexpr double kHumanSprayListen = 1.6;  // and of listening after them
+constexpr double kHumanAmbushLongest = 40.0;  // seconds of one spray in the ambush
 
 double Radians(double degrees) { return degrees * M_PI / 180.0; }
 // Into (-180, 180].
@@ -507,10 +508,15 @@ void EarPlayer::TapShot() {
 bool EarPlayer::Spray(bool ambush, double within) {
   bool heard = false;
   if (human_) {
+    // Its own shots and casings drown every growl: listen only to what came
+    // after the last of them (standing still, between bursts of a spray; on
+    // the walk as well before one).
     const int64_t end = coarse_->StreamEnd();
-    const CoarseHearing recent = coarse_->Hear(end - kSampleRate / 2, end, true);
+    int64_t from = std::max(end - kSampleRate / 2, shot_sample_ + kSampleRate / 4);
+    if (spraying_) from = std::max(from, still_from_);
+    const CoarseHearing recent = coarse_->Hear(from, end, !spraying_);
     const double near = ambush ? kHumanAmbushHeard : spraying_ ? 1.5 * within : within;
-    heard = recent.Growling(0.4) && recent.Distance() < near;
+    heard = recent.hops >= 20 && recent.Growling(0.4) && recent.Distance() < near;
   } else if (ambush) {
     for (const GrowlTrack& t : growls_->Tracks()) heard = heard || t.alive;
   } else {
@@ -532,7 +538,10 @@ bool EarPlayer::Spray(bool ambush, double within) {
   }
   const int kills = cries_heard_ - spray_cries_from_;
   const bool done = ambush ? kills >= 2 : kills >= 1;
-  const bool quiet = now_ - spray_growl_heard_ > kSprayQuiet;
+  const double burst = close_spray_ ? kHumanSprayBurst : kHumanSpinBurst;
+  // Within human limits it hears only between its bursts of shots: a whole
+  // burst and listen with no growl ends the spray.
+  const bool quiet = now_ - spray_growl_heard_ > (human_ ? burst + kHumanSprayListen + 0.2 : kSprayQuiet);
   const bool long_enough = human_ ? now_ - spray_since_ > (ambush ? kHumanAmbushLongest : kSprayLongest + (close_spray_ ? 8.0 : 0.0))
                                   : !ambush && now_ - spray_since_ > kSprayLongest;
   if (done || quiet || long_enough) {
@@ -551,11 +560,10 @@ bool EarPlayer::Spray(bool ambush, double within) {
     if (long_enough) no_spray_until_ = now_ + kSprayRest;
     return false;
   }
-  // Near the first monster, stand still after each second of shots to
-  // hear whether the story says it fell: the shots drown its voice.
-  if (human_ && close_spray_ && std::fmod(now_ - spray_since_, kHumanSprayBurst + kHumanSprayListen) > kHumanSprayBurst) {
-    return true;
-  }
+  // Within human limits, stand still after each burst of shots to hear
+  // whether growls go on (and, near the first monster, whether the story
+  // says it fell): the shots drown them.
+  if (human_ && std::fmod(now_ - spray_since_, burst + kHumanSprayListen) > burst) return true;
   // A turn at full speed with a shot every fourth frame spaces the shots
   // 6 degrees apart, which a monster's width fills within 4.8 units.
   want_[kHeldLeft] = true;

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -198,6 +200,51 @@ TEST(PlayerFindsTheBody, BySearchingWhenItsWalkFallsShort) {
   for (const std::string& line : run.trace) body = body || Is(line, " play data/nevrin_quest_3.ogg");
   EXPECT_NE(run.figures.find("no body; searching round here"), std::string::npos) << run.figures;
   EXPECT_TRUE(body) << "the search never reached the body\n" << run.figures;
+}
+
+// Within human limits, through the first monster: the game's own trace shows
+// no more than 8 shots in any second, the player's key layer no more than 8
+// presses of any keys in any 60 frames, and at every press what the player
+// had heard lay at least 0.3 s behind the present.
+TEST(PlayerWithinHumanLimits, PressesAtMostEightASecondAndHearsThreeTenthsLate) {
+  PlayOptions play;
+  play.file_stem = "player_human_seed";
+  play.human = true;
+  play.stop_at_body = true;
+  play.game_seconds = 150;
+  const RunResult run = PlayGame(1, play);
+  ASSERT_EQ(run.exit_code, 0);
+  std::vector<int64_t> shots, presses;
+  for (const std::string& line : run.trace) {
+    if (Is(line, " play data/shot_")) shots.push_back(FrameOf(line));
+  }
+  std::istringstream journal(run.figures);
+  int64_t least_lag = INT64_MAX;
+  for (std::string line; std::getline(journal, line);) {
+    long long frame = 0, heard = 0, present = 0;
+    int key = 0;
+    double time = 0;
+    if (std::sscanf(line.c_str(), "%lf key %lld down %d heard_until %lld present %lld", &time, &frame, &key, &heard,
+                    &present) != 5) {
+      continue;
+    }
+    presses.push_back(frame);
+    least_lag = std::min<int64_t>(least_lag, present - heard);
+  }
+  // Frames within one second of each other, at most, in any window.
+  const auto most_in_a_second = [](const std::vector<int64_t>& frames) {
+    size_t most = 0, first = 0;
+    for (size_t last = 0; last < frames.size(); ++last) {
+      while (frames[last] - frames[first] >= kFramesPerSecond) ++first;
+      most = std::max(most, last - first + 1);
+    }
+    return most;
+  };
+  ASSERT_GE(shots.size(), 8u) << "too few shots to tell a rate\n" << run.figures;
+  EXPECT_LE(most_in_a_second(shots), 8u);
+  EXPECT_LE(most_in_a_second(presses), 8u);
+  EXPECT_GE(presses.size(), shots.size());
+  EXPECT_GE(least_lag, 3 * 44100 / 10) << "a press on what was heard less than 0.3 s before";
 }
 
 // Runs repeat exactly for a seed: the same game, the same sounds, the same
