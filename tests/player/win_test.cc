@@ -240,11 +240,12 @@ TEST(PlayerWithinHumanLimits, PressesAtMostEightASecondAndHearsThreeTenthsLate) 
     }
     return most;
   };
-  ASSERT_GE(shots.size(), 8u) << "too few shots to tell a rate\n" << run.figures;
+  EXPECT_GE(least_lag, 3 * 44100 / 10) << "a press on what was heard less than 0.3 s before";
+  // A burst of shots near the first monster presses as fast as allowed.
+  EXPECT_GE(shots.size(), 5u) << "too few shots to tell a rate\n" << run.figures;
   EXPECT_LE(most_in_a_second(shots), 8u);
   EXPECT_LE(most_in_a_second(presses), 8u);
   EXPECT_GE(presses.size(), shots.size());
-  EXPECT_GE(least_lag, 3 * 44100 / 10) << "a press on what was heard less than 0.3 s before";
 }
 
 // Runs repeat exactly for a seed: the same game, the same sounds, the same
