@@ -9,6 +9,9 @@
 # of each class, the wall time per game, and where the rules placed the
 # monsters of the last stretch (scripts/player_spawns.py). Traces and
 # journals stay in build/linux/win_rate/ (BUILD_DIR=... for another build).
+# PLAYER=human plays the player within human limits instead (8 key presses a
+# second, hearing 0.3 s late, growls known only by coarse traits); its games
+# go to build/linux/win_rate_human/, with its key-rate and reaction figures.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 first="${1:?usage: player_win_rate.sh FIRST LAST [JOBS]}"
@@ -18,7 +21,12 @@ build="${BUILD_DIR:-$root/build/linux}"
 runner="$build/tests/player/test_player_win"
 [ -x "$runner" ] || { echo "player_win_rate: $runner is missing; build the linux preset first" >&2; exit 1; }
 [ -f "$build/data/ruvar.bor" ] || { echo "player_win_rate: $build/data/ruvar.bor is missing; build the game data first" >&2; exit 1; }
-out="$build/win_rate"
+player="${PLAYER:-}"
+case "$player" in
+  "" | human) ;;
+  *) echo "player_win_rate: PLAYER is 'human' or unset, not '$player'" >&2; exit 1 ;;
+esac
+out="$build/win_rate${player:+_$player}"
 mkdir -p "$out"
 
 play_one() {
@@ -30,7 +38,7 @@ play_one() {
   mv -f "$build/player_seed_$seed.journal" "$out/seed_$seed.journal" 2>/dev/null || true
 }
 export -f play_one
-export build runner out
+export build runner out PLAYER="$player"
 
 started=$(date +%s)
 seq "$first" "$last" | xargs -P "$jobs" -I{} bash -c 'play_one {}'
@@ -70,7 +78,7 @@ done > "$out/results.txt"
 
 total=$(wc -l < "$out/results.txt")
 wins=$(awk '$2 == "win"' "$out/results.txt" | wc -l)
-echo "seeds $first to $last: $wins of $total won ($(( $(date +%s) - started )) s wall time, $jobs at a time)"
+echo "${player:-present} player, seeds $first to $last: $wins of $total won ($(( $(date +%s) - started )) s wall time, $jobs at a time)"
 awk '$2 == "win" { s = s " " $3 } END { if (s != "") print "game seconds per win:" s }' "$out/results.txt"
 # Wall time of each game, from its test log.
 for seed in $(seq "$first" "$last"); do
@@ -80,6 +88,9 @@ for class in win_not_heard ambush first_body_not_found caught_in_state_6 stopped
   seeds=$(awk -v c="$class" '$2 == c { printf " %s", $1 }' "$out/results.txt")
   [ -n "$seeds" ] && echo "$class:$seeds"
 done
+if [ "$player" = human ] && command -v python3 > /dev/null; then
+  python3 "$root/scripts/player_limits.py" "$out" $(seq "$first" "$last")
+fi
 if command -v python3 > /dev/null; then
   traces=()
   for seed in $(seq "$first" "$last"); do [ -f "$out/seed_$seed.trace" ] && traces+=("$out/seed_$seed.trace"); done

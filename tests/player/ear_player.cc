@@ -38,6 +38,19 @@ constexpr double kSprayQuiet = 3.0;       // seconds without a growl that end a 
 constexpr double kSprayNear = 5.0;        // units within which a growl outside the ambush is sprayed
 constexpr double kSprayLongest = 8.0;     // seconds, two full turns, outside the ambush
 constexpr double kSprayRest = 4.0;        // seconds before the next spray after one that ran out
+// Within human limits.
+constexpr int64_t kHumanDelaySamples = 3 * kSampleRate / 10;  // 0.3 s from a sound to a decision
+constexpr int kHumanMaxDowns = 8;          // key presses within any second
+constexpr int kHumanTapGap = 9;            // frames between shots: 6.7 a second and the turn key beside them
+constexpr double kHumanSprayNear = 3.0;    // units within which a growl is sprayed by its loudness
+constexpr double kHumanAmbushHeard = 12.0; // units within which a growl keeps the ambush's spray going
+constexpr int kHumanMeasureHops = 60;      // still hops (0.7 s, over a growl's swells) for one listen
+constexpr double kHumanCloseIn = 2.0;      // units by loudness from which the first monster is sprayed
+constexpr double kHumanStep = 1.0;         // units walked towards it between listens
+constexpr double kHumanSprayBurst = 1.0;   // seconds of shots near the first monster,
+constexpr double kHumanSpinBurst = 4.0;    // elsewhere (a full turn),
+constexpr double kHumanSprayListen = 1.6;  // and of listening after them
+constexpr double kHumanAmbushLongest = 40.0;  // seconds of one spray in the ambush
 
 double Radians(double degrees) { return degrees * M_PI / 180.0; }
 // Into (-180, 180].
@@ -77,8 +90,9 @@ std::string NameOf(const char* pattern, int i) {
 
 }  // namespace
 
-std::unique_ptr<EarPlayer> EarPlayer::Create(SoundPack& pack, std::string* error) {
+std::unique_ptr<EarPlayer> EarPlayer::Create(SoundPack& pack, std::string* error, bool within_human_limits) {
   std::unique_ptr<EarPlayer> player(new EarPlayer());
+  player->human_ = within_human_limits;
   int footstep_base = 0;
   for (const Learned& learned : kLearned) {
     for (int i = 0; i < learned.count; ++i) {
@@ -143,6 +157,11 @@ std::unique_ptr<EarPlayer> EarPlayer::Create(SoundPack& pack, std::string* error
     growls.push_back(r->left);
   }
   player->growls_ = std::make_unique<GrowlTracker>(growls);
+  if (within_human_limits) {
+    player->coarse_ = std::make_unique<CoarseEars>(growls);
+    player->delay_ = PerceptionDelay(kHumanDelaySamples);
+    player->limiter_ = KeyRateLimiter(kHumanMaxDowns, 60);
+  }
   for (int i = 0; i < 6; ++i) {
     if (const Recording* r = pack.Find(NameOf("data/monster_0_death_%d.wav", i))) {
       for (WaveformMatcher& ear : player->waveforms_) ear.Add(kDeath, i, r->left, 0.35f);
@@ -165,14 +184,22 @@ double EarPlayer::YawAt(double seconds) const {
   return yaw_history_.empty() ? yaw_ : yaw_history_.front().second;
 }
 
+double EarPlayer::Present() const {
+  return human_ ? static_cast<double>(delay_.Pushed()) / kSampleRate : now_;
+}
+
+int64_t EarPlayer::PresentSample() const { return human_ ? delay_.Pushed() : samples_heard_; }
+
 std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) {
   // The mixer hands over whole 5 ms buffers, so frames carry a varying count
   // of samples; the game's own frames are steady, so reckon with the mean.
   ++frame_count_;
   if (frames > 0) frame_seconds_ += 0.05 * (static_cast<double>(frames) / kSampleRate - frame_seconds_);
   const double dt = frames > 0 ? frame_seconds_ : 0.0;
-  now_ += static_cast<double>(frames) / kSampleRate;
-  figures_.seconds = now_;
+  if (!human_) {
+    now_ += static_cast<double>(frames) / kSampleRate;
+    figures_.seconds = now_;
+  }
 
   // Dead reckoning with the keys that were held through this frame.
   if (held_[kHeldLeft]) yaw_ += kTurnSpeed * dt;
@@ -183,10 +210,30 @@ std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) 
     z_ += kWalkSpeed * dt * std::cos(Radians(yaw_));
     walked_ += kWalkSpeed * dt;
   }
-  yaw_history_.push_back({now_, yaw_});
+  yaw_history_.push_back({Present(), yaw_});
   while (yaw_history_.size() > 1200) yaw_history_.pop_front();
 
-  // Hearing.
+  // The head moved while these samples were mixed if a turn or walk key was
+  // held for this frame or the one before.
+  const bool moving_keys = held_[kHeldLeft] || held_[kHeldRight] || held_[kHeldUp];
+  if (moving_keys) motion_guard_ = 2;
+  const bool moving = motion_guard_ > 0;
+  if (motion_guard_ > 0) --motion_guard_;
+  if (!human_) {
+    Perceive(stereo, frames, moving);
+  } else {
+    delay_.Push(stereo, frames, moving);
+    for (DelayedChunk chunk; delay_.Pop(&chunk);) {
+      const size_t count = chunk.stereo.size() / 2;
+      now_ += static_cast<double>(count) / kSampleRate;
+      figures_.seconds = now_;
+      Perceive(chunk.stereo.data(), count, chunk.moving);
+    }
+  }
+  return Act();
+}
+
+void EarPlayer::Perceive(const int16_t* stereo, size_t frames, bool moving) {
   std::vector<float> mono(frames);
   for (size_t i = 0; i < frames; ++i) {
     const float l = stereo[2 * i], r = stereo[2 * i + 1];
@@ -223,21 +270,20 @@ std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) 
   std::vector<Detection> detections;
   for (const FeatureFrame& f : features) matcher_.Push(f, detections);
   Hear(detections);
-  std::vector<WaveformHit> hits;
-  waveforms_[0].Push(left_.data() + left_.size() - frames, frames, hits);
-  waveforms_[1].Push(right_.data() + right_.size() - frames, frames, hits);
-  HearWaveforms(hits);
-  // The head moved while these samples were mixed if a turn or walk key was
-  // held for this frame or the one before.
-  const bool moving_keys = held_[kHeldLeft] || held_[kHeldRight] || held_[kHeldUp];
-  if (moving_keys) motion_guard_ = 2;
-  const bool moving = motion_guard_ > 0;
-  if (motion_guard_ > 0) --motion_guard_;
-  growls_->Push(left_.data() + left_.size() - frames, right_.data() + right_.size() - frames, frames, moving);
+  if (human_) {
+    coarse_->Push(left_.data() + left_.size() - frames, right_.data() + right_.size() - frames, frames, moving);
+  } else {
+    std::vector<WaveformHit> hits;
+    waveforms_[0].Push(left_.data() + left_.size() - frames, frames, hits);
+    waveforms_[1].Push(right_.data() + right_.size() - frames, frames, hits);
+    HearWaveforms(hits);
+    growls_->Push(left_.data() + left_.size() - frames, right_.data() + right_.size() - frames, frames, moving);
+  }
   if (moving) still_from_ = samples_heard_;
   if (held_[kHeldUp]) looks_.clear(), look_times_.clear();  // the bearings change as it walks
+}
 
-  // Acting.
+std::vector<KeyChange> EarPlayer::Act() {
   std::fill(std::begin(want_), std::end(want_), false);
   Behave();
   if (turn_frames_left_ > 0) {
@@ -254,8 +300,17 @@ std::vector<KeyChange> EarPlayer::OnFrame(const int16_t* stereo, size_t frames) 
   std::vector<KeyChange> changes;
   for (int k = 0; k < kHeldCount; ++k) {
     if (want_[k] != held_[k]) {
+      if (human_ && want_[k]) {
+        // A hand presses no faster than this; a refused press stays up.
+        if (!limiter_.AllowDown(frame_count_)) continue;
+        char text[128];
+        std::snprintf(text, sizeof text, "key %lld down %d heard_until %lld present %lld",
+                      static_cast<long long>(frame_count_), static_cast<int>(kKeyOf[k]),
+                      static_cast<long long>(samples_heard_), static_cast<long long>(PresentSample()));
+        Note(text);
+      }
       changes.push_back({kKeyOf[k], want_[k]});
-      if (k == kHeldUp && want_[k]) walk_started_ = now_;
+      if (k == kHeldUp && want_[k]) walk_started_ = Present();
       held_[k] = want_[k];
     }
   }
@@ -444,14 +499,25 @@ double EarPlayer::LostGrowlHoldSeconds() const {
 void EarPlayer::TapShot() {
   tap_key_ = velkor::kKeySpace;
   tap_frames_ = 4;
-  last_shot_ = now_;
-  shot_sample_ = samples_heard_;
+  last_shot_ = Present();
+  shot_sample_ = PresentSample();
+  last_tap_frame_ = frame_count_;
   ++figures_.shots;
 }
 
 bool EarPlayer::Spray(bool ambush, double within) {
   bool heard = false;
-  if (ambush) {
+  if (human_) {
+    // Its own shots and casings drown every growl: listen only to what came
+    // after the last of them (standing still, between bursts of a spray; on
+    // the walk as well before one).
+    const int64_t end = coarse_->StreamEnd();
+    int64_t from = std::max(end - kSampleRate / 2, shot_sample_ + kSampleRate / 4);
+    if (spraying_) from = std::max(from, still_from_);
+    const CoarseHearing recent = coarse_->Hear(from, end, !spraying_);
+    const double near = ambush ? kHumanAmbushHeard : spraying_ ? 1.5 * within : within;
+    heard = recent.hops >= 20 && recent.Growling(0.4) && recent.Distance() < near;
+  } else if (ambush) {
     for (const GrowlTrack& t : growls_->Tracks()) heard = heard || t.alive;
   } else {
     double distance = 1e9;
@@ -472,8 +538,12 @@ bool EarPlayer::Spray(bool ambush, double within) {
   }
   const int kills = cries_heard_ - spray_cries_from_;
   const bool done = ambush ? kills >= 2 : kills >= 1;
-  const bool quiet = now_ - spray_growl_heard_ > kSprayQuiet;
-  const bool long_enough = !ambush && now_ - spray_since_ > kSprayLongest;
+  const double burst = close_spray_ ? kHumanSprayBurst : kHumanSpinBurst;
+  // Within human limits it hears only between its bursts of shots: a whole
+  // burst and listen with no growl ends the spray.
+  const bool quiet = now_ - spray_growl_heard_ > (human_ ? burst + kHumanSprayListen + 0.2 : kSprayQuiet);
+  const bool long_enough = human_ ? now_ - spray_since_ > (ambush ? kHumanAmbushLongest : kSprayLongest + (close_spray_ ? 8.0 : 0.0))
+                                  : !ambush && now_ - spray_since_ > kSprayLongest;
   if (done || quiet || long_enough) {
     // Voices cut off under the shots are only a hint (a track can lose its
     // growl while the head turns): for the journal.
@@ -490,10 +560,17 @@ bool EarPlayer::Spray(bool ambush, double within) {
     if (long_enough) no_spray_until_ = now_ + kSprayRest;
     return false;
   }
+  // Within human limits, stand still after each burst of shots to hear
+  // whether growls go on (and, near the first monster, whether the story
+  // says it fell): the shots drown them.
+  if (human_ && std::fmod(now_ - spray_since_, burst + kHumanSprayListen) > burst) return true;
   // A turn at full speed with a shot every fourth frame spaces the shots
   // 6 degrees apart, which a monster's width fills within 4.8 units.
   want_[kHeldLeft] = true;
-  if (tap_frames_ == 0) TapShot();
+  if (tap_frames_ == 0 && (!human_ || frame_count_ - last_tap_frame_ >= kHumanTapGap)) {
+    TapShot();
+    if (human_) shots_.push_back({Present(), yaw_, kHumanCloseIn});
+  }
   return true;
 }
 
@@ -652,6 +729,85 @@ bool EarPlayer::Hunt(double within) {
   return Hunt(within);
 }
 
+bool EarPlayer::HuntByLevels() {
+  char text[200];
+  if (turn_frames_left_ > 0) return true;
+  if (step_goal_ > 0) {
+    // Walking a step towards the growl, then listening again.
+    const bool blocked = held_[kHeldUp] && now_ - walk_started_ > kFootstepGap && now_ - last_footstep_ > kFootstepGap;
+    if (!blocked && walked_ < step_goal_) {
+      want_[kHeldUp] = true;
+      return true;
+    }
+    step_goal_ = 0;
+    aim_ = Aim::kTurning;  // listen from where it stands now
+    return true;
+  }
+  if (aim_ == Aim::kIdle || aim_ == Aim::kTurning) {
+    // What was heard before the turn ended is of another heading; the ears
+    // take it in only the perception delay later.
+    measure_from_ = aim_ == Aim::kTurning ? PresentSample() : 0;
+    aim_ = Aim::kMeasure;
+  }
+  const int64_t end = coarse_->StreamEnd();
+  const CoarseHearing heard = coarse_->Hear(std::max(measure_from_, still_from_), end, false);
+  if (heard.hops < kHumanMeasureHops) return true;
+  if (!heard.Growling(0.3)) {
+    // Nothing like a growl for long (a voice line can cover it): face
+    // another way.
+    if (now_ - std::max(heard_growl_at_, quiet_turn_at_) > 6.0) {
+      quiet_turn_at_ = now_;
+      Note("no growl heard here; turning");
+      StartTurn(90);
+      aim_ = Aim::kTurning;
+    }
+    return true;
+  }
+  heard_growl_at_ = now_;
+  const double distance = std::clamp(heard.Distance(), 0.5, 20.0);
+  GrowlEstimate levels;
+  levels.level = heard.level;
+  double degrees = 0;
+  if (!AheadBearingFromLevels(levels, distance, &degrees)) degrees = heard.level[0] > heard.level[1] ? 60 : -60;
+  last_fix_ = {degrees, distance, 0};
+  last_fix_time_ = now_;
+  if (verbose_) {
+    std::snprintf(text, sizeof text, "growl at %.1f deg, about %.1f units (levels %.3f %.3f, %d of %d hops)", degrees,
+                  distance, heard.level[0], heard.level[1], heard.growl_hops, heard.hops);
+    Note(text);
+  }
+  const bool fainter = stepped_from_ > 0 && distance > 1.4 * stepped_from_;
+  stepped_from_ = 0;
+  if (fainter) {
+    // Both ears hear a growl behind alike as well as one ahead; walking
+    // away from it makes it fainter.
+    std::snprintf(text, sizeof text, "the growl grew fainter (%.1f units): it is behind; turning round", distance);
+    Note(text);
+    StartTurn(180);
+    aim_ = Aim::kTurning;
+    return true;
+  }
+  if (distance <= kHumanCloseIn) {
+    // Near, a turn of shots cannot miss it, wherever the levels put it.
+    Note("close to the growl: spinning and shooting");
+    close_spray_ = true;
+    aim_ = Aim::kIdle;
+    return true;
+  }
+  // Far, the other sounds of the place sway the levels by more than the
+  // monster's width: turn towards it (half way near ahead, where the levels
+  // overstate the angle) and walk a step closer.
+  const double turn = std::fabs(degrees) < 40.0 ? 0.5 * degrees : degrees;
+  StartTurn(turn);
+  walked_ = 0;
+  step_goal_ = std::min(kHumanStep, distance - kHumanCloseIn + 0.3);
+  stepped_from_ = distance;
+  std::snprintf(text, sizeof text, "turning %.1f and stepping %.1f towards the growl", turn, step_goal_);
+  Note(text);
+  aim_ = Aim::kIdle;
+  return true;
+}
+
 void EarPlayer::SetOutForBody(double shot_time) {
   // The shot nearest before the kill; its fix gave the distance.
   const Shot* chosen = shots_.empty() ? nullptr : &shots_.front();
@@ -660,12 +816,18 @@ void EarPlayer::SetOutForBody(double shot_time) {
   }
   const Shot shot = chosen ? *chosen : Shot{now_, yaw_, last_fix_.distance};
   approach_goal_ = std::max(0.0, shot.distance - approach_shortfall_);
+  // A distance told by loudness alone is rough: walk on past it, since
+  // reaching the body stops the walk anyway.
+  if (human_) approach_goal_ = std::max(0.0, 1.5 * shot.distance + 1.0 - approach_shortfall_);
   char text[160];
   std::snprintf(text, sizeof text, "first monster down by the shot at %.2f; walking %.1f units along yaw %.1f",
                 shot.time, approach_goal_, Wrap(shot.yaw));
   Note(text);
   aim_ = Aim::kIdle;
   target_track_ = 0;
+  spraying_ = false;
+  close_spray_ = false;
+  step_goal_ = 0;
   mode_ = Mode::kApproach;
   mode_since_ = now_;
   walked_ = 0;
@@ -705,7 +867,16 @@ void EarPlayer::Behave() {
       // Only the story tells for sure that the first monster is down: a
       // growl that ends after a shot may just be its pause. Without the
       // story, a kill no growl contradicts for a while is taken.
-      Hunt(1e9);
+      if (human_) {
+        if (!close_spray_) {
+          HuntByLevels();
+        } else if (!Spray(false, 1.5 * kHumanCloseIn)) {
+          close_spray_ = false;
+          aim_ = Aim::kTurning;
+        }
+      } else {
+        Hunt(1e9);
+      }
       if (first_down_) {
         SetOutForBody(kill_shot_time_);
       } else if (figures_.kills_heard > 0 && aim_ == Aim::kIdle && now_ - kill_judged_at_ > kStorySilentKill &&
@@ -769,7 +940,7 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kAmbush:
-      if (Spray(true, 1e9) || (kills_in_ambush_ < 2 && Hunt(1e9))) {
+      if (Spray(true, 1e9) || (!human_ && kills_in_ambush_ < 2 && Hunt(1e9))) {
         mode_since_ = now_;
       } else if (kills_in_ambush_ >= 2 || now_ - mode_since_ > 12.0) {
         Note("ambush over; walking off the steps");
@@ -780,7 +951,7 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kWander:
-      if (Spray(false, kSprayNear) || Hunt(10.0)) break;
+      if (human_ ? Spray(false, kHumanSprayNear) : Spray(false, kSprayNear) || Hunt(10.0)) break;
       if (turn_frames_left_ > 0) break;
       if (walking_blocked || now_ > wander_turn_at_) {
         if (walking_blocked) ++figures_.walls_felt;
@@ -792,7 +963,7 @@ void EarPlayer::Behave() {
       break;
 
     case Mode::kGuided: {
-      if (Spray(false, kSprayNear) || Hunt(9.0)) break;
+      if (human_ ? Spray(false, kHumanSprayNear) : Spray(false, kSprayNear) || Hunt(9.0)) break;
       if (turn_frames_left_ > 0) break;
       if (!bearing_set_) {
         // Nothing said for long while standing: step on so the radio speaks.
@@ -823,7 +994,7 @@ void EarPlayer::Behave() {
         ++wall_tries_;
         const double turn = (wall_tries_ % 2 ? -1.0 : 1.0) * 30.0 * wall_tries_;
         bearing_ = yaw_ + turn;
-        walk_started_ = now_;
+        walk_started_ = Present();
         std::snprintf(text, sizeof text, "wall ahead; trying %.0f", turn);
         Note(text);
         break;

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "player/coarse_ears.h"
 #include "player/growl_tracker.h"
+#include "player/key_rate_limiter.h"
+#include "player/perception_delay.h"
 #include "player/source_fix.h"
 #include "player/sound_pack.h"
 #include "player/band_features.h"
@@ -40,8 +43,11 @@ struct PlayerFigures {
 class EarPlayer {
  public:
   // Learns the recordings of the pack. Fails (`error` set) when the pack lacks
-  // the voices the player must understand.
-  static std::unique_ptr<EarPlayer> Create(SoundPack& pack, std::string* error);
+  // the voices the player must understand. Within human limits it presses at
+  // most 8 keys a second, hears everything 0.3 s late, and knows growls only
+  // by their coarse traits (spectral shape, loudness in each ear), not by
+  // their samples.
+  static std::unique_ptr<EarPlayer> Create(SoundPack& pack, std::string* error, bool within_human_limits = false);
 
   // `stereo`: interleaved left/right 16-bit samples produced since the last
   // frame. Returns the keys to press or release for the next frame.
@@ -76,12 +82,24 @@ class EarPlayer {
   enum class Mode { kStarting, kHuntFirst, kApproach, kAtBody, kSearch, kSkip, kAmbush, kWander, kGuided };
   enum class Aim { kIdle, kMeasure, kTurning, kShootNext, kAfterShot };
 
+  // Takes in one stretch of the ears' samples; `moving` says the head moved
+  // while they were mixed.
+  void Perceive(const int16_t* stereo, size_t frames, bool moving);
+  // Decides and answers with the key changes for the next frame.
+  std::vector<KeyChange> Act();
+  // The stream time (and sample) of the present: later than what has been
+  // heard by the perception delay.
+  double Present() const;
+  int64_t PresentSample() const;
   void Hear(const std::vector<Detection>& detections);
   void HearWaveforms(const std::vector<WaveformHit>& hits);
   void Behave();
   // Aims at the nearest growling monster and shoots it; false when no
   // monster is worth hunting now.
   bool Hunt(double within);
+  // The same within human limits: turns towards the louder ear until both
+  // hear the growl alike, then shoots.
+  bool HuntByLevels();
   const GrowlTrack* TrackById(int id) const;
   // How long to stand listening for a growl lost in the middle of a hunt.
   double LostGrowlHoldSeconds() const;
@@ -184,6 +202,18 @@ class EarPlayer {
   bool bearing_set_ = false;
   int wall_tries_ = 0;
   double wander_turn_at_ = 0;
+
+  // Within human limits.
+  bool human_ = false;
+  std::unique_ptr<CoarseEars> coarse_;
+  PerceptionDelay delay_{0};
+  KeyRateLimiter limiter_{8, 60};
+  int64_t last_tap_frame_ = -100;
+  double heard_growl_at_ = -100;  // the last time a still listen heard a growl
+  double quiet_turn_at_ = -100;   // the last turn for want of any growl
+  double step_goal_ = 0;          // units of a step towards the first monster, 0 when standing
+  double stepped_from_ = 0;       // rough distance before the last step, 0 when none
+  bool close_spray_ = false;      // near the first monster: spinning and shooting
 
   PlayerFigures figures_;
   bool verbose_ = false;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,7 +37,15 @@ struct PlayOptions {
   double approach_shortfall = 0;  // units its walk to the first body falls short
   bool stop_at_body = false;      // end the run once the story says the body is reached
   int64_t game_seconds = kGameSecondsBound;
+  // The player within human limits rather than the one that knows the
+  // recordings' samples; PLAYER=human selects it too.
+  bool human = false;
 };
+
+bool HumanFromEnvironment() {
+  const char* player = std::getenv("PLAYER");
+  return player && std::string(player) == "human";
+}
 
 struct RunResult {
   int exit_code = -1;
@@ -61,7 +71,7 @@ RunResult PlayGame(int64_t seed, const PlayOptions& play = {}) {
           std::fprintf(stderr, "%s\n", error.c_str());
           _exit(4);
         }
-        static std::unique_ptr<EarPlayer> player = EarPlayer::Create(pack, &error);
+        static std::unique_ptr<EarPlayer> player = EarPlayer::Create(pack, &error, play.human);
         if (!player) {
           std::fprintf(stderr, "%s\n", error.c_str());
           _exit(5);
@@ -132,8 +142,8 @@ bool Is(const std::string& line, const char* action_and_file) {
   return line.find(action_and_file) != std::string::npos;
 }
 
-void ExpectWin(int64_t seed) {
-  const RunResult run = PlayGame(seed);
+void ExpectWin(int64_t seed, const PlayOptions& play = {}) {
+  const RunResult run = PlayGame(seed, play);
   ASSERT_EQ(run.exit_code, 0);
   // The game starts with quest voice 1; the win plays quest voice 7 and, once
   // it has ended, the win screen starts the music.
@@ -173,6 +183,52 @@ TEST(PlayerFindsTheBody, BySearchingWhenItsWalkFallsShort) {
   EXPECT_TRUE(body) << "the search never reached the body\n" << run.figures;
 }
 
+// Within human limits, through the first monster: the game's own trace shows
+// no more than 8 shots in any second, the player's key layer no more than 8
+// presses of any keys in any 60 frames, and at every press what the player
+// had heard lay at least 0.3 s behind the present.
+TEST(PlayerWithinHumanLimits, PressesAtMostEightASecondAndHearsThreeTenthsLate) {
+  PlayOptions play;
+  play.file_stem = "player_human_seed";
+  play.human = true;
+  play.stop_at_body = true;
+  play.game_seconds = 150;
+  const RunResult run = PlayGame(1, play);
+  ASSERT_EQ(run.exit_code, 0);
+  std::vector<int64_t> shots, presses;
+  for (const std::string& line : run.trace) {
+    if (Is(line, " play data/shot_")) shots.push_back(FrameOf(line));
+  }
+  std::istringstream journal(run.figures);
+  int64_t least_lag = INT64_MAX;
+  for (std::string line; std::getline(journal, line);) {
+    long long frame = 0, heard = 0, present = 0;
+    int key = 0;
+    double time = 0;
+    if (std::sscanf(line.c_str(), "%lf key %lld down %d heard_until %lld present %lld", &time, &frame, &key, &heard,
+                    &present) != 5) {
+      continue;
+    }
+    presses.push_back(frame);
+    least_lag = std::min<int64_t>(least_lag, present - heard);
+  }
+  // Frames within one second of each other, at most, in any window.
+  const auto most_in_a_second = [](const std::vector<int64_t>& frames) {
+    size_t most = 0, first = 0;
+    for (size_t last = 0; last < frames.size(); ++last) {
+      while (frames[last] - frames[first] >= kFramesPerSecond) ++first;
+      most = std::max(most, last - first + 1);
+    }
+    return most;
+  };
+  EXPECT_GE(least_lag, 3 * 44100 / 10) << "a press on what was heard less than 0.3 s before";
+  // A burst of shots near the first monster presses as fast as allowed.
+  EXPECT_GE(shots.size(), 5u) << "too few shots to tell a rate\n" << run.figures;
+  EXPECT_LE(most_in_a_second(shots), 8u);
+  EXPECT_LE(most_in_a_second(presses), 8u);
+  EXPECT_GE(presses.size(), shots.size());
+}
+
 // Runs repeat exactly for a seed: the same game, the same sounds, the same
 // decisions.
 TEST(PlayerWins, ByEarWithSeed1) { ExpectWin(1); }
@@ -181,7 +237,9 @@ TEST(PlayerWins, ByEarWithSeed3) { ExpectWin(3); }
 // For trying other seeds by hand: PLAYER_SEED=n, --gtest_also_run_disabled_tests.
 TEST(PlayerWins, DISABLED_ByEarWithSeedFromEnvironment) {
   const char* seed = std::getenv("PLAYER_SEED");
-  ExpectWin(seed ? std::atoll(seed) : 3);
+  PlayOptions play;
+  play.human = HumanFromEnvironment();
+  ExpectWin(seed ? std::atoll(seed) : 3, play);
 }
 
 }  // namespace
