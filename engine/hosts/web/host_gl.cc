@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/fatal.h"
+#include "engine/gl/gl_functions.h"
 #include "engine/host.h"
 #include "engine/hosts/common/window_input.h"
 #include "engine/hosts/web/web_host.h"
@@ -63,16 +64,22 @@ void CreateWebGlContext(int32_t width, int32_t height) {
 }
 
 // Every name the engine asks for, OpenGL 1.1 ones included, is a WebGL 2
-// function of the calling thread's current context.
-void* HostGetGlCoreFunction(const char* name) { return emscripten_webgl_get_proc_address(name); }
+// function of the calling thread's current context; the texture calls go
+// through the upload filter first.
+void* HostGetGlCoreFunction(const char* name) {
+  if (void* filtered = FilteredTextureCall(name)) return filtered;
+  return emscripten_webgl_get_proc_address(name);
+}
 
-void* HostGetGlExtensionFunction(const char* name) { return emscripten_webgl_get_proc_address(name); }
+void* HostGetGlExtensionFunction(const char* name) { return HostGetGlCoreFunction(name); }
 
 // The page shows frames as they come; the browser composites at the
 // display's rate by itself.
 void HostSetVSync() {}
 
 bool HostSwapBuffers() {
+  // The frame's one read of GL's error, before the read of its pixels.
+  GlCheckFrame();
   CountPresentedFrame();
   if (g_frames_sent - g_frames_shown.load(std::memory_order_acquire) >= kMaxFramesInFlight) return true;
   const int32_t width = g_web_stored_width.load(std::memory_order_relaxed);
