@@ -20,6 +20,7 @@
 #include "engine/gl/gl_functions.h"
 #include "engine/host.h"
 #include "engine/hosts/common/window_input.h"
+#include "engine/hosts/web/same_bytes.h"
 #include "engine/hosts/web/web_host.h"
 #include "engine/core/log.h"
 
@@ -27,7 +28,8 @@ extern "C" {
 // From velkor_web_library.js.
 int velkor_web_create_gl_context(int32_t width, int32_t height);
 void velkor_web_resize_gl_canvas(int32_t width, int32_t height);
-int velkor_web_present_frame(uint8_t* pixels, int32_t width, int32_t height);
+int velkor_web_read_frame(uint8_t* pixels, int32_t width, int32_t height);
+void velkor_web_send_frame(const uint8_t* pixels, int32_t width, int32_t height);
 void velkor_web_receive_frames(pthread_t thread, const int32_t* shown_counter);
 }
 
@@ -86,10 +88,17 @@ bool HostSwapBuffers() {
   const int32_t height = g_web_stored_height.load(std::memory_order_relaxed);
   std::vector<uint8_t>& pixels = g_frame_pixels[g_frames_sent % kMaxFramesInFlight];
   pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  if (velkor_web_present_frame(pixels.data(), width, height) == 0) {
-    SetWebLastError("The frame could not be sent to the page.");
+  if (velkor_web_read_frame(pixels.data(), width, height) == 0) {
+    SetWebLastError("The frame could not be read.");
     return false;
   }
+  // The page still shows the last frame sent: the same pixels again need
+  // neither its copy nor a repaint of the canvas (play is a black screen).
+  const std::vector<uint8_t>& last_sent = g_frame_pixels[(g_frames_sent + 1) % kMaxFramesInFlight];
+  if (g_frames_sent > 0 && last_sent.size() == pixels.size() && SameBytes(last_sent.data(), pixels.data(), pixels.size())) {
+    return true;
+  }
+  velkor_web_send_frame(pixels.data(), width, height);
   ++g_frames_sent;
   return true;
 }

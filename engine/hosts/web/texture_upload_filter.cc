@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/hosts/web/same_bytes.h"
+
 namespace velkor {
 
 namespace {
@@ -13,22 +15,6 @@ constexpr GLenum kUnsignedByte = 0x1401;
 constexpr GLenum kTexture0 = 0x84C0;
 constexpr GLenum kUnpackAlignment = 0x0CF5;
 constexpr GLenum kPackAlignment = 0x0D05;
-
-// Index of the first 8-byte word where the two differ (rounded down), or
-// `size` when they are equal. Word steps: byte by byte, 8 MB took too long.
-size_t FirstDifference(const uint8_t* a, const uint8_t* b, size_t size) {
-  size_t at = 0;
-  for (; at + 8 <= size; at += 8) {
-    uint64_t word_a, word_b;
-    std::memcpy(&word_a, a + at, 8);
-    std::memcpy(&word_b, b + at, 8);
-    if (word_a != word_b) return at;
-  }
-  for (; at < size; ++at) {
-    if (a[at] != b[at]) return at;
-  }
-  return size;
-}
 
 }  // namespace
 
