@@ -163,7 +163,7 @@ function between(samples, from, to) {
 function rateFigures(span) {
   if (!span || span.frames <= 0) return 'no frames';
   // A frame the same as the one shown is not sent to the page again.
-  return `${(span.frames / span.seconds).toFixed(1)} frames a second (${(span.sent / span.seconds).toFixed(1)} of them new on the page), ` +
+  return `${(span.frames / span.seconds).toFixed(1)} frames a second (${span.sent} of them new, sent to the page), ` +
     `${((span.cpu / span.frames) * 1000).toFixed(1)} ms of CPU a frame ` +
     `(${((span.cpu / span.seconds) * 100).toFixed(0)} % of a core) across chromium's processes`;
 }

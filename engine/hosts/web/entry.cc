@@ -50,10 +50,6 @@ int main(int argc, char** argv) {
   CreateWebGlContext(width, height);
   LoadGlFunctions();
   InitEngine(CurrentEngine(), width, height);
-  // Each glGetError is a round trip to the browser's GPU process: from the
-  // first frame on, GL's error is read once a frame (start-up is checked
-  // call by call, so a shader or texture error there names its call).
-  SetGlCheckTiming(GlCheckTiming::kOnceAFrame);
   InitMousePosition();
   GameMain();
   return 0;

@@ -52,6 +52,9 @@ constexpr int32_t kMaxFramesInFlight = 2;
 // frame n goes into buffer n % 2, which the page has finished with because
 // frame n - 2 was shown.
 std::vector<uint8_t> g_frame_pixels[kMaxFramesInFlight];
+// Set at the first swap; an error found later turns the checks back to each
+// call for good.
+bool g_checks_once_a_frame = false;
 
 }  // namespace
 
@@ -80,8 +83,15 @@ void* HostGetGlExtensionFunction(const char* name) { return HostGetGlCoreFunctio
 void HostSetVSync() {}
 
 bool HostSwapBuffers() {
-  // The frame's one read of GL's error, before the read of its pixels.
+  // Each glGetError is a round trip to the browser's GPU process. Start-up,
+  // up to the first frame, is checked call by call (a shader or texture error
+  // there names its call, before any fatal stop it leads to); from then on
+  // GL's error is read once a frame, here, before the frame's pixels.
   GlCheckFrame();
+  if (!g_checks_once_a_frame) {
+    g_checks_once_a_frame = true;
+    SetGlCheckTiming(GlCheckTiming::kOnceAFrame);
+  }
   CountPresentedFrame();
   if (g_frames_sent - g_frames_shown.load(std::memory_order_acquire) >= kMaxFramesInFlight) return true;
   const int32_t width = g_web_stored_width.load(std::memory_order_relaxed);
