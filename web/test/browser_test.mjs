@@ -192,6 +192,7 @@ async function run() {
     await page.keyboard.press('Enter');
     const black = await waitForScreen(page, 'black', 30);
     check('Enter starts the game and the screen goes black', black);
+    const framesAtBlack = await page.evaluate(() => velkorPage.frameStats());
     const quietFrom = await waitFor(page, async () => {
       const now = await audioFrame(page);
       const recent = await audioWindow(page, now - rate, now);
@@ -224,6 +225,14 @@ async function run() {
     const least = Math.min(...balances);
     check('turning moves the sound between the ears', most - least >= 6 && most > 0 && least < 0,
       `left minus right from ${least.toFixed(1)} to ${most.toFixed(1)} dB over ${balances.length} quarter seconds`);
+    // The black screen of play stays as it is: it is presented every frame but
+    // reaches the page once (a page copying and repainting it each frame cost
+    // the tab a third of its CPU).
+    const framesPlayed = await page.evaluate(() => velkorPage.frameStats());
+    const presentedInPlay = framesPlayed.frames - framesAtBlack.frames;
+    const sentInPlay = framesPlayed.framesShown - framesAtBlack.framesShown;
+    check('the unchanged black screen of play is presented each frame but not sent to the page again',
+      presentedInPlay > 100 && sentInPlay <= 1, `${presentedInPlay} frames presented, ${sentInPlay} sent to the page`);
 
     // ---- Shoot ----
     const shotFrom = await audioFrame(page);
