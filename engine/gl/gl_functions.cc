@@ -44,11 +44,64 @@ const char* GlErrorName(GLenum code) {
   }
 }
 
+namespace {
+
+struct CheckedCall {
+  const char* expression = nullptr;
+  const char* file = nullptr;
+  int line = 0;
+};
+
+// Engine thread only, like every GL call.
+GlCheckTiming g_check_timing = GlCheckTiming::kEachCall;
+CheckedCall g_first_unchecked;
+CheckedCall g_last_unchecked;
+int64_t g_unchecked_calls = 0;
+
+void LogError(GLenum code, const CheckedCall& call) {
+  *LogStream() << "OpenGL Error: " << call.expression << " -> " << GlErrorName(code) << " (" << code
+               << ")\nFile: " << call.file << "\nLine: " << call.line;
+}
+
+void LogErrorInSpan(GLenum code, const CheckedCall& first, const CheckedCall& last, int64_t calls) {
+  *LogStream() << "OpenGL Error: one of " << calls << " calls from " << first.expression << " to "
+               << last.expression << " -> " << GlErrorName(code) << " (" << code << ")\nFile: " << first.file
+               << "\nLine: " << first.line << "\nTo file: " << last.file << "\nTo line: " << last.line
+               << "\nEach call is checked from here on.";
+}
+
+}  // namespace
+
 void GlCheck(const char* expression, const char* file, int line) {
+  if (g_check_timing == GlCheckTiming::kOnceAFrame) {
+    g_last_unchecked = {expression, file, line};
+    if (g_unchecked_calls++ == 0) g_first_unchecked = g_last_unchecked;
+    return;
+  }
   const GLenum code = g_gl.glGetError();
   if (code == GL_NO_ERROR) return;
-  *LogStream() << "OpenGL Error: " << expression << " -> " << GlErrorName(code) << " (" << code
-               << ")\nFile: " << file << "\nLine: " << line;
+  LogError(code, {expression, file, line});
+}
+
+void SetGlCheckTiming(GlCheckTiming timing) {
+  if (timing == GlCheckTiming::kEachCall) GlCheckFrame();  // nothing noted goes unread
+  g_check_timing = timing;
+}
+
+GlCheckTiming CurrentGlCheckTiming() { return g_check_timing; }
+
+void GlCheckFrame() {
+  if (g_check_timing != GlCheckTiming::kOnceAFrame || g_unchecked_calls == 0) return;
+  const int64_t calls = g_unchecked_calls;
+  g_unchecked_calls = 0;
+  const GLenum code = g_gl.glGetError();
+  if (code == GL_NO_ERROR) return;
+  if (calls == 1) {
+    LogError(code, g_last_unchecked);
+  } else {
+    LogErrorInSpan(code, g_first_unchecked, g_last_unchecked, calls);
+  }
+  g_check_timing = GlCheckTiming::kEachCall;
 }
 
 }  // namespace velkor

@@ -151,9 +151,23 @@ extern GlFunctions g_gl;
 void LoadGlFunctions();
 
 // Reads one error from GL; when there is one, logs the expression text, the
-// error's name and code, the file and the line. Never fatal.
+// error's name and code, the file and the line. Never fatal. In the
+// once-a-frame timing it only notes the call for GlCheckFrame.
 void GlCheck(const char* expression, const char* file, int line);
 const char* GlErrorName(GLenum code);
+
+// When the checks read GL's error. After each call is the default. Where every
+// glGetError is a round trip to another process (WebGL in a browser) a host
+// may read it once a frame instead: GL keeps the first error raised until it
+// is read, so a frame without error logs nothing either way. A frame with one
+// logs the span of calls it came from, and from then on each call is checked
+// again, so the next occurrence names its call exactly.
+enum class GlCheckTiming { kEachCall, kOnceAFrame };
+void SetGlCheckTiming(GlCheckTiming timing);
+GlCheckTiming CurrentGlCheckTiming();
+// Once a frame: reads one error for the calls noted since the last frame.
+// Does nothing in the each-call timing or when no call was noted.
+void GlCheckFrame();
 
 }  // namespace velkor
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/gl/gl_functions.h"
 #include "engine/gl/gl_state.h"
 #include "engine/core/log.h"
 #include "fake_gl.h"
@@ -21,6 +22,8 @@ class FakeGlTest : public ::testing::Test {
     ResetGlCaches();
     gl_ = &InstallFakeGl();
     SetGlLookup(FakeGlLookup, FakeGlLookup);
+    SetGlCheckTiming(GlCheckTiming::kEachCall);
+    gl_->calls.clear();
     StartLogger();
   }
   void TearDown() override { StopLogger(); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,6 +47,41 @@ TEST_F(GlLayer, CheckLogsOneErrorPerCallInTheExactLayout) {
                           "File: engine/gl/gl_program.cc\nLine: 42",
                           "OpenGL Error: glClear(GL_COLOR_BUFFER_BIT) -> GL_INVALID_OPERATION (1282)\n"
                           "File: engine/core/engine.cc\nLine: 9"}));
+}
+
+// Read once a frame (the web host): one glGetError for the frame's checked
+// calls, a clean frame logs nothing, and an error names the frame's span of
+// calls and turns the checks back to each call, so its next one is exact.
+TEST_F(GlLayer, OnceAFrameChecksReadOneErrorAFrame) {
+  const auto get_errors = [&] { return std::count(gl_->calls.begin(), gl_->calls.end(), "glGetError()"); };
+  SetGlCheckTiming(GlCheckTiming::kOnceAFrame);
+  GlCheckFrame();  // nothing noted: nothing read
+  EXPECT_EQ(get_errors(), 0);
+  for (int line = 1; line <= 3; ++line) GlCheck("glClear(GL_COLOR_BUFFER_BIT)", "engine/a.cc", line);
+  EXPECT_EQ(get_errors(), 0);
+  GlCheckFrame();
+  EXPECT_EQ(get_errors(), 1);
+
+  gl_->pending_errors = {0x0501};
+  GlCheck("glViewport(x, y, w, h)", "engine/gl/gl_state.cc", 5);
+  GlCheckFrame();  // a frame of one call: its own text
+  EXPECT_EQ(CurrentGlCheckTiming(), GlCheckTiming::kEachCall);
+
+  SetGlCheckTiming(GlCheckTiming::kOnceAFrame);
+  gl_->pending_errors = {0x0502, 0x0500};
+  GlCheck("glUseProgram(program_id_)", "engine/gl/gl_program.cc", 42);
+  GlCheck("glClear(GL_COLOR_BUFFER_BIT)", "engine/core/engine.cc", 9);
+  GlCheckFrame();
+  EXPECT_EQ(CurrentGlCheckTiming(), GlCheckTiming::kEachCall);
+  GlCheck("glDisable(GL_BLEND)", "engine/gl/gl_state.cc", 30);  // the second error, read at once
+  EXPECT_EQ(get_errors(), 4);
+  EXPECT_EQ(LogLines(),
+            (std::vector<std::string>{
+                "OpenGL Error: glViewport(x, y, w, h) -> GL_INVALID_VALUE (1281)\nFile: engine/gl/gl_state.cc\nLine: 5",
+                "OpenGL Error: one of 2 calls from glUseProgram(program_id_) to glClear(GL_COLOR_BUFFER_BIT) -> "
+                "GL_INVALID_OPERATION (1282)\nFile: engine/gl/gl_program.cc\nLine: 42\nTo file: "
+                "engine/core/engine.cc\nTo line: 9\nEach call is checked from here on.",
+                "OpenGL Error: glDisable(GL_BLEND) -> GL_INVALID_ENUM (1280)\nFile: engine/gl/gl_state.cc\nLine: 30"}));
 }
 
 // The whole text of a check for every error GL can raise, and for a code it

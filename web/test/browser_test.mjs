@@ -13,66 +13,24 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
 import { startServer } from '../server.mjs';
 import { chromiumProcesses } from './chromium_processes.mjs';
-import { decodeAudio, launchChromium, readScreen, screens, writeWav } from './session.mjs';
+import {
+  Checks, decodeAudio, describeScreen, hold, launchChromium, readScreen, screens, testOptions, waitFor as waitUntil,
+  waitForScreen as waitUntilScreen, watchConsole, writeWav,
+} from './session.mjs';
 import { balance, countBursts, fullScaleSamples, levels, splitStereo } from './sound_checks.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repository = path.resolve(here, '..', '..');
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at >= 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
-}
-
-const siteDir = path.resolve(option('--site', path.join(repository, 'build', 'web', 'site')));
-const outDir = path.resolve(option('--out', path.join(repository, 'build', 'web', 'browser_test')));
-const budgetSeconds = Number(option('--seconds', '480'));
+const { siteDir, outDir, budgetSeconds } = testOptions('browser_test', 480);
 const rate = 44100;
 
-const startedAt = Date.now();
-const deadline = startedAt + budgetSeconds * 1000;
-const results = [];
-
-function check(name, ok, detail) {
-  results.push({ name, ok: Boolean(ok), detail });
-  console.log(`${ok ? 'PASS' : 'FAIL'}: ${name}${detail ? ` (${detail})` : ''}`);
-}
-
-function secondsLeft() {
-  return Math.max(0, (deadline - Date.now()) / 1000);
-}
-
-// Polls `probe` until it gives a truthy value or `seconds` (bounded by the
-// whole budget) run out; returns the last value.
-async function waitFor(page, probe, seconds, pollMs = 250) {
-  const until = Math.min(deadline, Date.now() + seconds * 1000);
-  let value;
-  do {
-    value = await probe();
-    if (value) return value;
-    await page.waitForTimeout(pollMs);
-  } while (Date.now() < until);
-  return value;
-}
-
-// Whether the screen showed within `seconds`; `lastScreen` keeps the last
-// reading for the failure's detail.
-let lastScreen = null;
-async function waitForScreen(page, name, seconds) {
-  const shown = await waitFor(page, async () => screens[name]((lastScreen = await readScreen(page))), seconds, 200);
-  return Boolean(shown);
-}
-
-function describeScreen() {
-  if (!lastScreen) return '';
-  return Object.entries(lastScreen)
-    .map(([box, r]) => `${box}: white ${r.white.toFixed(3)} black ${r.black.toFixed(3)} red ${r.redPixels}`)
-    .join(', ');
-}
+const checks = new Checks(budgetSeconds);
+const check = (name, ok, detail) => checks.check(name, ok, detail);
+const waitFor = (page, probe, seconds, pollMs) => waitUntil(page, probe, seconds, checks.deadline, pollMs);
+// The last screen read, for a failure's detail.
+const seen = {};
+const waitForScreen = (page, name, seconds) => waitUntilScreen(page, name, seconds, checks.deadline, seen);
 
 async function savePng(page, name) {
   const url = await page.evaluate(() => velkorPage.canvasPng());
@@ -87,12 +45,6 @@ async function audioFrame(page) {
 
 async function audioWindow(page, from, to) {
   return splitStereo(decodeAudio(await page.evaluate(([a, b]) => velkorPage.audioSlice(a, b), [from, to])));
-}
-
-async function hold(page, key, seconds) {
-  await page.keyboard.down(key);
-  await page.waitForTimeout(seconds * 1000);
-  await page.keyboard.up(key);
 }
 
 // A copy of the site whose asset pack is damaged: the engine's fatal path.
@@ -165,23 +117,18 @@ async function run() {
   const server = await startServer({ root: siteDir, port: 0 });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nevrin3d-chromium-'));
   const browser = await launchChromium(profile);
-  const consoleLines = [];
-  const errors = [];
+  let watched = { lines: [], errors: [] };
   let consoleChecked = false;
   const checkConsole = () => {
     if (consoleChecked) return;
     consoleChecked = true;
-    check('the page logged no error to its console', errors.length === 0, errors.slice(0, 5).join(' | '));
+    check('the page logged no error to its console', watched.errors.length === 0, watched.errors.slice(0, 5).join(' | '));
   };
   try {
     const page = browser.pages()[0] || (await browser.newPage());
-    page.on('console', (message) => {
-      consoleLines.push(`${message.type()}: ${message.text()}`);
-      if (message.type() === 'error') errors.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
+    watched = watchConsole(page);
     page.on('response', (response) => {
-      if (response.status() >= 400) errors.push(`HTTP ${response.status()} for ${response.url()}`);
+      if (response.status() >= 400) watched.errors.push(`HTTP ${response.status()} for ${response.url()}`);
     });
 
     // ---- Load: data with progress, then the title screen ----
@@ -196,10 +143,10 @@ async function run() {
     );
     check('the data loaded and the page asks for a key to turn the sound on', askedForKey,
       await page.textContent('#status'));
-    const titleShown = await waitForScreen(page, 'title', Math.min(240, secondsLeft()));
+    const titleShown = await waitForScreen(page, 'title', Math.min(240, checks.secondsLeft()));
     const loadSeconds = (Date.now() - loadStart) / 1000;
     check('the title screen is drawn on the canvas', titleShown,
-      titleShown ? `${loadSeconds.toFixed(1)} s from page load` : describeScreen());
+      titleShown ? `${loadSeconds.toFixed(1)} s from page load` : describeScreen(seen.last));
     if (titleShown) await savePng(page, 'title');
     if (!titleShown) return;
 
@@ -245,6 +192,7 @@ async function run() {
     await page.keyboard.press('Enter');
     const black = await waitForScreen(page, 'black', 30);
     check('Enter starts the game and the screen goes black', black);
+    const framesAtBlack = await page.evaluate(() => velkorPage.frameStats());
     const quietFrom = await waitFor(page, async () => {
       const now = await audioFrame(page);
       const recent = await audioWindow(page, now - rate, now);
@@ -277,6 +225,14 @@ async function run() {
     const least = Math.min(...balances);
     check('turning moves the sound between the ears', most - least >= 6 && most > 0 && least < 0,
       `left minus right from ${least.toFixed(1)} to ${most.toFixed(1)} dB over ${balances.length} quarter seconds`);
+    // The black screen of play stays as it is: it is presented every frame but
+    // reaches the page once (a page copying and repainting it each frame cost
+    // the tab a third of its CPU).
+    const framesPlayed = await page.evaluate(() => velkorPage.frameStats());
+    const presentedInPlay = framesPlayed.frames - framesAtBlack.frames;
+    const sentInPlay = framesPlayed.framesShown - framesAtBlack.framesShown;
+    check('the unchanged black screen of play is presented each frame but not sent to the page again',
+      presentedInPlay > 100 && sentInPlay <= 1, `${presentedInPlay} frames presented, ${sentInPlay} sent to the page`);
 
     // ---- Shoot ----
     const shotFrom = await audioFrame(page);
@@ -288,7 +244,7 @@ async function run() {
     // ---- Esc: the death screen, then Enter back to the title ----
     await page.keyboard.press('Escape');
     const death = await waitForScreen(page, 'death', 30);
-    check('Esc takes the helmet off: the death screen shows the plan with red traces', death, death ? '' : describeScreen());
+    check('Esc takes the helmet off: the death screen shows the plan with red traces', death, death ? '' : describeScreen(seen.last));
     if (death) await savePng(page, 'death');
     await page.keyboard.press('Enter');
     check('Enter on the death screen goes back to the title', await waitForScreen(page, 'title', 30));
@@ -312,7 +268,7 @@ async function run() {
     writeWav(path.join(outDir, 'sound.wav'), decodeAudio(await page.evaluate((to) => velkorPage.audioSlice(0, to), played.framesOut)), rate);
     const log = await page.evaluate(() => velkorPage.logText());
     fs.writeFileSync(path.join(outDir, 'log.txt'), log);
-    check('log.txt reached the console', consoleLines.some((line) => line.includes('[log.txt] Starting the engine.')));
+    check('log.txt reached the console', watched.lines.some((line) => line.includes('[log.txt] Starting the engine.')));
     check('log.txt has no error line', !/Error/.test(log), log.split('\n').filter((line) => /Error/.test(line)).join(' | '));
     checkConsole();
     await page.close();
@@ -320,7 +276,7 @@ async function run() {
     await runDamagedPack(browser);
   } finally {
     checkConsole();
-    fs.writeFileSync(path.join(outDir, 'console.txt'), `${consoleLines.join('\n')}\n`);
+    fs.writeFileSync(path.join(outDir, 'console.txt'), `${watched.lines.join('\n')}\n`);
     await browser.close();
     await server.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -332,7 +288,4 @@ try {
 } catch (error) {
   check('the test ran to its end', false, error.stack || String(error));
 }
-const failed = results.filter((result) => !result.ok).length;
-console.log(`browser test: ${((Date.now() - startedAt) / 1000).toFixed(0)} s, artifacts in ${outDir}`);
-console.log(`${results.length - failed} passed, ${failed} failed`);
-process.exit(failed === 0 && results.length > 0 ? 0 : 1);
+checks.finish();

@@ -11,14 +11,9 @@ import { fileURLToPath } from 'node:url';
 
 import { startServer } from '../server.mjs';
 import { chromiumProcesses } from './chromium_processes.mjs';
-import { launchChromium, readScreen, screens } from './session.mjs';
+import { launchChromium, option, readScreen, screens } from './session.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at >= 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
-}
 
 const runs = Number(option('--runs', '3'));
 const playSeconds = Number(option('--seconds', '60'));
@@ -86,6 +81,8 @@ async function oneRun() {
       titleSeconds: +titleSeconds.toFixed(2),
       playSeconds: +wall.toFixed(1),
       framesPerSecond: +(frames / wall).toFixed(1),
+      // Frames that differ from the one the page shows; the others are not sent.
+      newFramesPerSecond: +((after.frames.framesShown - before.frames.framesShown) / wall).toFixed(1),
       cpuMsPerFrame: +((cpuTotal / frames) * 1000).toFixed(2),
       cpuMsPerFrameByProcess: cpu,
       engineAwakeMsPerFrame: +(((after.frames.engineBusySeconds - before.frames.engineBusySeconds) / frames) * 1000).toFixed(2),

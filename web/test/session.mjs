@@ -1,9 +1,104 @@
-// What the browser tests and the figures share: Debian's chromium, launched
-// headless with a fresh profile, the game's screens told apart by their
-// pixels, and the sound the page captured.
+// What the browser tests and the figures share: their options, checks and
+// time budget, Debian's chromium launched headless with a fresh profile, the
+// page's console, the game's screens told apart by their pixels, and the
+// sound the page captured.
 import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
+
+const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+
+// `--name value` from the command line, or `fallback`.
+export function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
+}
+
+// The options of a browser test: --site (the built site), --out (its
+// artifacts, build/web/<outName> by default) and --seconds (its budget).
+export function testOptions(outName, defaultSeconds) {
+  return {
+    siteDir: path.resolve(option('--site', path.join(repository, 'build', 'web', 'site'))),
+    outDir: path.resolve(option('--out', path.join(repository, 'build', 'web', outName))),
+    budgetSeconds: Number(option('--seconds', String(defaultSeconds))),
+  };
+}
+
+// A test's checks, each printed as it is made, within its time budget.
+export class Checks {
+  constructor(budgetSeconds) {
+    this.startedAt = Date.now();
+    this.deadline = this.startedAt + budgetSeconds * 1000;
+    this.results = [];
+  }
+
+  check(name, ok, detail) {
+    this.results.push({ name, ok: Boolean(ok), detail });
+    console.log(`${ok ? 'PASS' : 'FAIL'}: ${name}${detail ? ` (${detail})` : ''}`);
+  }
+
+  secondsLeft() {
+    return Math.max(0, (this.deadline - Date.now()) / 1000);
+  }
+
+  // Prints "N passed, N failed" and exits: 0 only when there were checks and all passed.
+  finish() {
+    const failed = this.results.filter((result) => !result.ok).length;
+    console.log(`${this.results.length - failed} passed, ${failed} failed`);
+    process.exit(failed === 0 && this.results.length > 0 ? 0 : 1);
+  }
+}
+
+// Polls `probe` until it gives a truthy value or `seconds` (never past
+// `deadline`, a Date.now() value) run out; returns the last value.
+export async function waitFor(page, probe, seconds, deadline, pollMs = 250) {
+  const until = Math.min(deadline, Date.now() + seconds * 1000);
+  let value;
+  do {
+    value = await probe();
+    if (value) return value;
+    await page.waitForTimeout(pollMs);
+  } while (Date.now() < until);
+  return value;
+}
+
+// Whether the screen `name` showed within `seconds` (never past `deadline`);
+// `seen.last`, when given, keeps the last reading for a failure's detail.
+export async function waitForScreen(page, name, seconds, deadline, seen = {}) {
+  const shown = await waitFor(page, async () => screens[name]((seen.last = await readScreen(page))), seconds, deadline, 200);
+  return Boolean(shown);
+}
+
+export function describeScreen(reading) {
+  if (!reading) return '';
+  return Object.entries(reading)
+    .map(([box, r]) => `${box}: white ${r.white.toFixed(3)} black ${r.black.toFixed(3)} red ${r.redPixels}`)
+    .join(', ');
+}
+
+// Holds `key` while `wait(seconds)` runs; the key goes up even when the wait throws.
+export async function hold(page, key, seconds, wait = (s) => page.waitForTimeout(s * 1000)) {
+  await page.keyboard.down(key);
+  try {
+    await wait(seconds);
+  } finally {
+    await page.keyboard.up(key);
+  }
+}
+
+// Collects the page's console lines, and its errors: console errors and
+// uncaught exceptions.
+export function watchConsole(page) {
+  const watched = { lines: [], errors: [] };
+  page.on('console', (message) => {
+    watched.lines.push(`${message.type()}: ${message.text()}`);
+    if (message.type() === 'error') watched.errors.push(message.text());
+  });
+  page.on('pageerror', (error) => watched.errors.push(`page error: ${error.message}`));
+  return watched;
+}
 
 // The installed browser is driven as it is; nothing is downloaded.
 export function launchChromium(profile) {

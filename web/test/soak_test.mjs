@@ -14,24 +14,16 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
 import { startServer } from '../server.mjs';
 import { chromiumProcesses, totalOf } from './chromium_processes.mjs';
-import { decodeAudio, launchChromium, readScreen, screens, writeWav } from './session.mjs';
+import {
+  Checks, decodeAudio, hold as holdKey, launchChromium, readScreen, screens, testOptions, waitForScreen as waitUntilScreen,
+  watchConsole, writeWav,
+} from './session.mjs';
 import { countDropouts, fullScaleSamples } from './sound_checks.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const repository = path.resolve(here, '..', '..');
-
-function option(name, fallback) {
-  const at = process.argv.indexOf(name);
-  return at >= 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
-}
-
-const siteDir = path.resolve(option('--site', path.join(repository, 'build', 'web', 'site')));
-const outDir = path.resolve(option('--out', path.join(repository, 'build', 'web', 'soak_test')));
-const budgetSeconds = Number(option('--seconds', '600'));
+const { siteDir, outDir, budgetSeconds } = testOptions('soak_test', 600);
 const rate = 44100;
 const mib = 1048576;
 // Growth allowed after the first minute: what a player's tab may gain in an
@@ -41,42 +33,20 @@ const maxGrowthMbPerMinute = 5;
 // shared test machines wake the mixer late now and then.
 const maxDropoutShare = 0.001;
 
-const startedAt = Date.now();
-const deadline = startedAt + budgetSeconds * 1000;
-const results = [];
-
-function check(name, ok, detail) {
-  results.push({ name, ok: Boolean(ok), detail });
-  console.log(`${ok ? 'PASS' : 'FAIL'}: ${name}${detail ? ` (${detail})` : ''}`);
-}
+const checks = new Checks(budgetSeconds);
+const check = (name, ok, detail) => checks.check(name, ok, detail);
 
 class OutOfTime extends Error {}
 
-// Waits, in steps, for `seconds` or until the budget runs out (then throws:
-// a session cut short must not pass as a whole one).
+// Waits for `seconds`, or throws when that would pass the budget: a session
+// cut short must not pass as a whole one.
 async function pause(page, seconds) {
-  const until = Date.now() + seconds * 1000;
-  if (until > deadline) throw new OutOfTime(`the session's budget of ${budgetSeconds} s ran out`);
+  if (Date.now() + seconds * 1000 > checks.deadline) throw new OutOfTime(`the session's budget of ${budgetSeconds} s ran out`);
   await page.waitForTimeout(seconds * 1000);
 }
 
-async function waitForScreen(page, name, seconds) {
-  const until = Math.min(deadline, Date.now() + seconds * 1000);
-  do {
-    if (screens[name](await readScreen(page))) return true;
-    await page.waitForTimeout(200);
-  } while (Date.now() < until);
-  return false;
-}
-
-async function hold(page, key, seconds) {
-  await page.keyboard.down(key);
-  try {
-    await pause(page, seconds);
-  } finally {
-    await page.keyboard.up(key);
-  }
-}
+const waitForScreen = (page, name, seconds) => waitUntilScreen(page, name, seconds, checks.deadline);
+const hold = (page, key, seconds) => holdKey(page, key, seconds, (s) => pause(page, s));
 
 // Least-squares slope of `value` over `minutes` in [{ minutes, value }].
 function slopePerMinute(samples) {
@@ -119,7 +89,7 @@ class Recorder {
       this.audioFrames = drained.frame + (samples.length >> 1);
     }
     const sample = {
-      at: (Date.now() - startedAt) / 1000,
+      at: (Date.now() - checks.startedAt) / 1000,
       label,
       jsHeap: metrics.JSHeapUsedSize,
       renderer: processes.renderer ? processes.renderer.residentBytes : 0,
@@ -185,12 +155,16 @@ function reportMemory(samples) {
 function between(samples, from, to) {
   const a = samples.find((s) => s.label === from);
   const b = samples.find((s) => s.label === to);
-  return a && b ? { a, b, seconds: b.at - a.at, frames: b.framesShown - a.framesShown, cpu: b.cpu - a.cpu } : null;
+  return a && b
+    ? { a, b, seconds: b.at - a.at, frames: b.framesPresented - a.framesPresented, sent: b.framesShown - a.framesShown, cpu: b.cpu - a.cpu }
+    : null;
 }
 
 function rateFigures(span) {
   if (!span || span.frames <= 0) return 'no frames';
-  return `${(span.frames / span.seconds).toFixed(1)} frames a second, ${((span.cpu / span.frames) * 1000).toFixed(1)} ms of CPU a frame ` +
+  // A frame the same as the one shown is not sent to the page again.
+  return `${(span.frames / span.seconds).toFixed(1)} frames a second (${span.sent} of them new, sent to the page), ` +
+    `${((span.cpu / span.frames) * 1000).toFixed(1)} ms of CPU a frame ` +
     `(${((span.cpu / span.seconds) * 100).toFixed(0)} % of a core) across chromium's processes`;
 }
 
@@ -238,21 +212,16 @@ async function run() {
   const server = await startServer({ root: siteDir, port: 0 });
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'nevrin3d-soak-'));
   const browser = await launchChromium(profile);
-  const consoleLines = [];
-  const errors = [];
+  let watched = { lines: [], errors: [] };
   let recorder = null;
   try {
     const page = browser.pages()[0] || (await browser.newPage());
     let crashed = false;
+    watched = watchConsole(page);
     page.on('crash', () => {
       crashed = true;
-      errors.push('the tab crashed');
+      watched.errors.push('the tab crashed');
     });
-    page.on('console', (message) => {
-      consoleLines.push(`${message.type()}: ${message.text()}`);
-      if (message.type() === 'error') errors.push(message.text());
-    });
-    page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Performance.enable');
     recorder = new Recorder(page, cdp, profile);
@@ -329,7 +298,7 @@ async function run() {
     const log = await page.evaluate(() => velkorPage.logText());
     fs.writeFileSync(path.join(outDir, 'log.txt'), log);
     check('log.txt has no error line', !/Error/.test(log), log.split('\n').filter((line) => /Error/.test(line)).join(' | '));
-    check('the page logged no error to its console', errors.length === 0, errors.slice(0, 5).join(' | '));
+    check('the page logged no error to its console', watched.errors.length === 0, watched.errors.slice(0, 5).join(' | '));
     check('the session lasted at least 5 minutes from the sound on', whole.seconds >= 300, `${(whole.seconds / 60).toFixed(1)} min`);
   } finally {
     if (recorder) {
@@ -337,7 +306,7 @@ async function run() {
       reportMemory(recorder.samples);
       fs.writeFileSync(path.join(outDir, 'samples.json'), JSON.stringify(recorder.samples, null, 1));
     }
-    fs.writeFileSync(path.join(outDir, 'console.txt'), `${consoleLines.join('\n')}\n`);
+    fs.writeFileSync(path.join(outDir, 'console.txt'), `${watched.lines.join('\n')}\n`);
     await browser.close();
     await server.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -349,7 +318,5 @@ try {
 } catch (error) {
   check('the session ran to its end', false, error.stack || String(error));
 }
-const failed = results.filter((result) => !result.ok).length;
-console.log(`soak test: ${((Date.now() - startedAt) / 1000).toFixed(0)} s, artifacts in ${outDir}`);
-console.log(`${results.length - failed} passed, ${failed} failed`);
-process.exit(failed === 0 && results.length > 0 ? 0 : 1);
+console.log(`soak test: ${((Date.now() - checks.startedAt) / 1000).toFixed(0)} s, artifacts in ${outDir}`);
+checks.finish();

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "engine/core/fatal.h"
+#include "engine/gl/gl_functions.h"
 #include "engine/host.h"
 #include "engine/hosts/common/window_input.h"
+#include "engine/hosts/web/same_bytes.h"
 #include "engine/hosts/web/web_host.h"
 #include "engine/core/log.h"
 
@@ -26,7 +28,8 @@ extern "C" {
 // From velkor_web_library.js.
 int velkor_web_create_gl_context(int32_t width, int32_t height);
 void velkor_web_resize_gl_canvas(int32_t width, int32_t height);
-int velkor_web_present_frame(uint8_t* pixels, int32_t width, int32_t height);
+int velkor_web_read_frame(uint8_t* pixels, int32_t width, int32_t height);
+void velkor_web_send_frame(const uint8_t* pixels, int32_t width, int32_t height);
 void velkor_web_receive_frames(pthread_t thread, const int32_t* shown_counter);
 }
 
@@ -49,6 +52,9 @@ constexpr int32_t kMaxFramesInFlight = 2;
 // frame n goes into buffer n % 2, which the page has finished with because
 // frame n - 2 was shown.
 std::vector<uint8_t> g_frame_pixels[kMaxFramesInFlight];
+// Set at the first swap; an error found later turns the checks back to each
+// call for good.
+bool g_checks_once_a_frame = false;
 
 }  // namespace
 
@@ -63,26 +69,46 @@ void CreateWebGlContext(int32_t width, int32_t height) {
 }
 
 // Every name the engine asks for, OpenGL 1.1 ones included, is a WebGL 2
-// function of the calling thread's current context.
-void* HostGetGlCoreFunction(const char* name) { return emscripten_webgl_get_proc_address(name); }
+// function of the calling thread's current context; the texture calls go
+// through the upload filter first.
+void* HostGetGlCoreFunction(const char* name) {
+  if (void* filtered = FilteredTextureCall(name)) return filtered;
+  return emscripten_webgl_get_proc_address(name);
+}
 
-void* HostGetGlExtensionFunction(const char* name) { return emscripten_webgl_get_proc_address(name); }
+void* HostGetGlExtensionFunction(const char* name) { return HostGetGlCoreFunction(name); }
 
 // The page shows frames as they come; the browser composites at the
 // display's rate by itself.
 void HostSetVSync() {}
 
 bool HostSwapBuffers() {
+  // Each glGetError is a round trip to the browser's GPU process. Start-up,
+  // up to the first frame, is checked call by call (a shader or texture error
+  // there names its call, before any fatal stop it leads to); from then on
+  // GL's error is read once a frame, here, before the frame's pixels.
+  GlCheckFrame();
+  if (!g_checks_once_a_frame) {
+    g_checks_once_a_frame = true;
+    SetGlCheckTiming(GlCheckTiming::kOnceAFrame);
+  }
   CountPresentedFrame();
   if (g_frames_sent - g_frames_shown.load(std::memory_order_acquire) >= kMaxFramesInFlight) return true;
   const int32_t width = g_web_stored_width.load(std::memory_order_relaxed);
   const int32_t height = g_web_stored_height.load(std::memory_order_relaxed);
   std::vector<uint8_t>& pixels = g_frame_pixels[g_frames_sent % kMaxFramesInFlight];
   pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  if (velkor_web_present_frame(pixels.data(), width, height) == 0) {
-    SetWebLastError("The frame could not be sent to the page.");
+  if (velkor_web_read_frame(pixels.data(), width, height) == 0) {
+    SetWebLastError("The frame could not be read.");
     return false;
   }
+  // The page still shows the last frame sent: the same pixels again need
+  // neither its copy nor a repaint of the canvas (play is a black screen).
+  const std::vector<uint8_t>& last_sent = g_frame_pixels[(g_frames_sent + 1) % kMaxFramesInFlight];
+  if (g_frames_sent > 0 && last_sent.size() == pixels.size() && SameBytes(last_sent.data(), pixels.data(), pixels.size())) {
+    return true;
+  }
+  velkor_web_send_frame(pixels.data(), width, height);
   ++g_frames_sent;
   return true;
 }

@@ -35,15 +35,20 @@ mergeInto(LibraryManager.library, {
   },
 
   // The frame drawn so far, read into `pixels` (width * height RGBA, bottom
-  // row first) and announced to the page. No ImageBitmap: chromium gives back
-  // the memory of one taken from an OffscreenCanvas only once this thread runs
-  // its event loop, which it never does (see web/test/bitmap_leak/).
-  velkor_web_present_frame__sig: 'iiii',
-  velkor_web_present_frame: function(pixels, width, height) {
+  // row first). No ImageBitmap: chromium gives back the memory of one taken
+  // from an OffscreenCanvas only once this thread runs its event loop, which
+  // it never does (see web/test/bitmap_leak/).
+  velkor_web_read_frame__sig: 'iiii',
+  velkor_web_read_frame: function(pixels, width, height) {
     if (width <= 0 || height <= 0) return 0;
     GLctx.readPixels(0, 0, width, height, GLctx.RGBA, GLctx.UNSIGNED_BYTE, HEAPU8, pixels);
-    postMessage({'velkorFrame': {'pixels': pixels, 'width': width, 'height': height}});
     return 1;
+  },
+
+  // Announces a frame read by velkor_web_read_frame to the page.
+  velkor_web_send_frame__sig: 'viii',
+  velkor_web_send_frame: function(pixels, width, height) {
+    postMessage({'velkorFrame': {'pixels': pixels, 'width': width, 'height': height}});
   },
 
   // Main thread: frames from `thread` go to the page as an ImageData (top row

@@ -25,6 +25,10 @@ extern std::atomic<int32_t> g_web_stored_height;
 // with the desktop hosts' codes.
 void CreateWebGlContext(int32_t width, int32_t height);
 
+// The web host's own entry for a texture call of the GL table (see
+// filtered_uploads.cc), or null for a name it leaves to WebGL.
+void* FilteredTextureCall(const char* name);
+
 // Registers the key and mouse handlers; they run on the browser's main thread
 // and queue engine events.
 void RegisterWebInput();
