@@ -14,13 +14,13 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/fatal.h"
-#include "engine/gl/gl_functions.h"
 #include "engine/gl/gl_null.h"
 #include "engine/host.h"
 #include "engine/hosts/headless/headless_audio.h"
 #include "engine/hosts/headless/png_writer.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/start/engine_start.h"
 
 namespace velkor {
 namespace headless {
@@ -121,20 +121,8 @@ void RunHeadless(const Options& options) {
   std::atexit(FinishAtExit);
 
   StartLogger();
-  Engine* engine = CurrentEngine();
-  std::vector<std::u16string> wide;
-  for (const std::string& argument : options.arguments) {
-    std::u16string text;
-    for (unsigned char c : argument) text.push_back(c);  // the headless command line is ASCII
-    wide.push_back(text);
-  }
-  std::vector<const char16_t*> pointers;
-  for (const std::u16string& text : wide) pointers.push_back(text.c_str());
-  SetArguments(engine, static_cast<int>(pointers.size()), pointers.data());
-  LoadGlFunctions();
-  InitEngine(engine, 1920, 1080);
-  InitMousePosition();
-  GameMain();
+  StoreArguments(CurrentEngine(), options.arguments);
+  RunEngineThread(1920, 1080);
   Finish();
   StopLogger();
   HostExitProcess(0);

@@ -9,10 +9,10 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/fatal.h"
-#include "engine/gl/gl_functions.h"
 #include "engine/host.h"
 #include "engine/hosts/common/huge_page_heap.h"
 #include "engine/hosts/common/window_input.h"
@@ -21,6 +21,7 @@
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/sound/sound_mixer.h"
+#include "engine/start/engine_start.h"
 
 namespace velkor {
 
@@ -79,18 +80,8 @@ void RequireVisibleDisplay() {
   if (SDL_GL_MakeCurrent(params.window, context) != 0) {
     SdlFatal("Can't make the OpenGL context of the game window current", kCheckOpenGl);
   }
-  LoadGlFunctions();
-  InitEngine(CurrentEngine(), params.screen_width, params.screen_height);
-  InitMousePosition();
-  GameMain();
+  RunEngineThread(params.screen_width, params.screen_height);
   for (;;) SDL_Delay(1000);
-}
-
-// argv is UTF-8 already: the engine keeps it as it is.
-void StoreArguments(Engine* engine, int count, char** arguments) {
-  engine->arguments_.assign(arguments, arguments + count);
-  engine->argument_pointers_.clear();
-  for (std::string& argument : engine->arguments_) engine->argument_pointers_.push_back(argument.data());
 }
 
 bool g_fullscreen = false;
@@ -236,7 +227,8 @@ int main(int argc, char** argv) {
       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_SHOWN);
   if (g_sdl_window == nullptr) SdlFatal("Can't open the game window with an OpenGL surface", kCheckOpenGl);
 
-  StoreArguments(CurrentEngine(), argc, argv);
+  // argv is UTF-8 already: the engine keeps it as it is.
+  StoreArguments(CurrentEngine(), std::vector<std::string>(argv, argv + argc));
   StartSoundMixer();
 
   EngineThreadParams params{g_sdl_window, screen_width, screen_height};

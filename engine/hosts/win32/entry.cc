@@ -10,13 +10,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/fatal.h"
-#include "engine/gl/gl_functions.h"
 #include "engine/hosts/win32/command_line.h"
 #include "engine/hosts/win32/main_window.h"
 #include "engine/hosts/win32/wine_present.h"
-#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/sound/sound_mixer.h"
+#include "engine/start/engine_start.h"
 
 namespace velkor {
 
@@ -63,10 +62,7 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40);
     GlSetUpDone();
   }
 
-  LoadGlFunctions();
-  InitEngine(CurrentEngine(), params.screen_width, params.screen_height);
-  InitMousePosition();
-  GameMain();
+  RunEngineThread(params.screen_width, params.screen_height);
   // GameMain never returns; should it ever, the process still ends through
   // the window's close.
   for (;;) Sleep(INFINITE);
@@ -102,8 +98,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (arguments == nullptr) argument_count = 0;
 
   if (!CreateMainWindow(instance)) FatalError("Can't create the Main Window! Code: WIN07.");
-  SetArguments(CurrentEngine(), argument_count,
-               reinterpret_cast<const char16_t* const*>(arguments));
+  StoreArguments(CurrentEngine(),
+                 ArgumentsAsUtf8(argument_count, reinterpret_cast<const char16_t* const*>(arguments)));
   StartSoundMixer();
 
   EngineThreadParams params;
