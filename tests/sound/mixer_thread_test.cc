@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "engine/sound/sound.h"
+#include "engine/sound/null_audio_device.h"
 #include "engine/sound/sound_mixer.h"
 #include "engine/sound/wav_file_device.h"
 #include "sound/sound_test_util.h"
@@ -196,7 +197,7 @@ struct DeviceRecord {
 };
 
 // Paced like a slow card; the second and fourth buffers come too late.
-class LateDevice : public test::NullAudioDevice {
+class LateDevice : public NullAudioDevice {
  public:
   explicit LateDevice(DeviceRecord* record) : record_(record) {}
   ~LateDevice() override { record_->destroyed = true; }
@@ -227,7 +228,7 @@ TEST_F(MixerThread, StopLogsTheDevicesUnderruns) {
   EXPECT_TRUE(test::LoggedLines([] { StopSoundMixer(); }).empty());
 }
 
-class FailingDevice : public test::NullAudioDevice {
+class FailingDevice : public NullAudioDevice {
  public:
   explicit FailingDevice(int code, std::string text = "") : code_(code), text_(std::move(text)) {}
   int Open(const AudioFormat&, int, int) override { return code_; }

@@ -20,6 +20,7 @@
 #include "engine/hosts/headless/png_writer.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/sound/null_audio_device.h"
 #include "engine/start/engine_start.h"
 
 namespace velkor {
@@ -192,17 +193,7 @@ bool HostSwapBuffers() {
 
 bool HostPollWindowSize(int32_t*, int32_t*) { return false; }
 
-namespace {
-class SilentDevice : public AudioDevice {
- public:
-  int Open(const AudioFormat&, int, int) override { return 0; }
-  void WaitUntilDone(int) override {}
-  void Write(int, const int16_t*) override {}
-  void Close() override {}
-};
-}  // namespace
-
 // No mixer thread runs here; the clock steps the mixer itself.
-std::unique_ptr<AudioDevice> HostCreateAudioDevice() { return std::make_unique<SilentDevice>(); }
+std::unique_ptr<AudioDevice> HostCreateAudioDevice() { return std::make_unique<NullAudioDevice>(); }
 
 }  // namespace velkor
