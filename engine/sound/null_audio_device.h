@@ -10,7 +10,7 @@ namespace velkor {
 
 class NullAudioDevice : public AudioDevice {
  public:
-  int Open(const AudioFormat&, int, int) override { return 0; }
+  AudioOpenResult Open(const AudioFormat&, int, int) override { return AudioOpened(); }
   void WaitUntilDone(int) override {}
   void Write(int, const int16_t*) override {}
   void Close() override {}

@@ -22,7 +22,7 @@ class CountingDevice : public AudioDevice {
  public:
   CountingDevice(std::string file_name, int64_t limit, bool paced)
       : file_(std::move(file_name)), limit_(limit), paced_(paced) {}
-  int Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override {
+  AudioOpenResult Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override {
     buffer_count_ = buffer_count;
     buffer_bytes_ = buffer_bytes;
     return file_.Open(format, buffer_count, buffer_bytes);
@@ -230,51 +230,33 @@ TEST_F(MixerThread, StopLogsTheDevicesUnderruns) {
 
 class FailingDevice : public NullAudioDevice {
  public:
-  explicit FailingDevice(int code, std::string text = "") : code_(code), text_(std::move(text)) {}
-  int Open(const AudioFormat&, int, int) override { return code_; }
-  std::string OpenFailureText(int result) const override {
-    return text_.empty() ? AudioDevice::OpenFailureText(result) : text_;
-  }
-  int code_;
+  explicit FailingDevice(std::string text) : text_(std::move(text)) {}
+  AudioOpenResult Open(const AudioFormat&, int, int) override { return AudioOpenFailed(text_); }
   std::string text_;
 };
 
-TEST(MixerThreadDeathTest, DeviceOpenFailures) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const struct {
-    int code;
-    const char* text;
-  } cases[] = {
-      {2, "Specified device identifier is out of range."},
-      {4, "Specified resource is already allocated."},
-      {6, "No device driver is present."},
-      {7, "Unable to allocate or lock memory."},
-      {32, "Attempted to open with an unsupported waveform-audio format."},
-      {35, "The device is synchronous but waveOutOpen was called without using the WAVE_ALLOWSYNC flag."},
-      {1, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    const int code = c.code;
-    EXPECT_EXIT(
-        {
-          test::SetAudioDeviceFactory([code] { return std::make_unique<FailingDevice>(code); });
-          SoundMixerThreadFunction();
-        },
-        ::testing::ExitedWithCode(1),
-        test::Literal(std::string("Error in SoundMixerThreadFunction during waweOutOpen:") + c.text));
-  }
-}
-
+// A device that cannot open ends the run with its own words, as they are.
 TEST(MixerThreadDeathTest, DeviceTellsItsOwnOpenFailure) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         test::SetAudioDeviceFactory(
-            [] { return std::make_unique<FailingDevice>(6, "Can't open the sound output: no card."); });
+            [] { return std::make_unique<FailingDevice>("Can't open the sound output: no card."); });
         SoundMixerThreadFunction();
       },
       ::testing::ExitedWithCode(1), test::Literal("Velkor Engine: Can't open the sound output: no card."));
+}
+
+TEST(MixerThreadDeathTest, AWavFileThatCannotBeCreatedIsNamedWithTheReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string file = "/nonexistent_velkor_folder/out.wav";
+  EXPECT_EXIT(
+      {
+        WavFileDevice device(file);
+        RunSoundMixer(device);
+      },
+      ::testing::ExitedWithCode(1),
+      test::Literal("Can't create the sound file, file_name: " + file + ": No such file or directory"));
 }
 
 }  // namespace

@@ -54,8 +54,8 @@ std::vector<uint8_t> g_frame_pixels[kMaxFramesInFlight];
 
 void CreateWebGlContext(int32_t width, int32_t height) {
   if (velkor_web_create_gl_context(width, height) <= 0) {
-    Log("Error in velkor_web_create_gl_context: this browser gives no WebGL 2 on an OffscreenCanvas.");
-    FatalError("Can't create the GL Context. Code: WIN04.");
+    FatalError("Can't show the game's picture: this browser gives no WebGL 2 on an OffscreenCanvas. "
+               "Use a browser that offers WebGL 2, with its hardware acceleration on.");
   }
   g_web_stored_width.store(width, std::memory_order_relaxed);
   g_web_stored_height.store(height, std::memory_order_relaxed);

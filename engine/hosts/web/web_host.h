@@ -22,7 +22,7 @@ extern std::atomic<int32_t> g_web_stored_height;
 
 // Creates the engine thread's WebGL 2 context at the given size, current on
 // the calling thread, and has the page show its frames; fatal on failure,
-// with the desktop hosts' codes.
+// in the browser's terms.
 void CreateWebGlContext(int32_t width, int32_t height);
 
 // Registers the key and mouse handlers; they run on the browser's main thread
