@@ -16,6 +16,7 @@
 #include "engine/host.h"
 #include "engine/hosts/common/huge_page_heap.h"
 #include "engine/hosts/common/window_input.h"
+#include "engine/hosts/common/window_size.h"
 #include "engine/hosts/sdl2/sdl_keys.h"
 #include "engine/hosts/sdl2/sdl_window.h"
 #include "engine/core/input.h"
@@ -26,8 +27,6 @@
 namespace velkor {
 
 SDL_Window* g_sdl_window = nullptr;
-std::atomic<int32_t> g_stored_window_width{0};
-std::atomic<int32_t> g_stored_window_height{0};
 std::atomic<bool> g_sdl_video_ready{false};
 std::atomic<bool> g_sdl_fatal_error_shown{false};
 std::atomic<bool> g_sdl_audio_ready{false};
@@ -90,9 +89,6 @@ void ToggleFullscreen() {
   g_fullscreen = !g_fullscreen;
   SDL_SetWindowFullscreen(g_sdl_window, g_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
-
-int32_t StoredWidth() { return g_stored_window_width.load(std::memory_order_relaxed); }
-int32_t StoredHeight() { return g_stored_window_height.load(std::memory_order_relaxed); }
 
 void OnKey(const SDL_KeyboardEvent& key, bool down) {
   const SDL_Keycode code = key.keysym.sym;
@@ -157,15 +153,15 @@ void RunEventLoop() {
         break;
       case SDL_MOUSEMOTION:
         QueueInputEvent(MakeMouseEvent(kKeyCount, event.motion.x, event.motion.y, false,
-                                       StoredWidth(), StoredHeight()));
+                                       StoredWindowWidth(), StoredWindowHeight()));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const int32_t key = MouseButtonKey(event.button.button);
         if (key != 0) {
           QueueInputEvent(MakeMouseEvent(key, event.button.x, event.button.y,
-                                         event.type == SDL_MOUSEBUTTONDOWN, StoredWidth(),
-                                         StoredHeight()));
+                                         event.type == SDL_MOUSEBUTTONDOWN, StoredWindowWidth(),
+                                         StoredWindowHeight()));
         }
         break;
       }
@@ -174,8 +170,8 @@ void RunEventLoop() {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         const int32_t sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-        QueueInputEvent(MakeMouseWheelEvent(x, y, event.wheel.y * 120 * sign, StoredWidth(),
-                                            StoredHeight()));
+        QueueInputEvent(MakeMouseWheelEvent(x, y, event.wheel.y * 120 * sign, StoredWindowWidth(),
+                                            StoredWindowHeight()));
         break;
       }
       default:
@@ -213,8 +209,7 @@ int main(int argc, char** argv) {
   }
   const int32_t screen_width = display.w;
   const int32_t screen_height = display.h;
-  g_stored_window_width = screen_width;
-  g_stored_window_height = screen_height;
+  StoreWindowSize(screen_width, screen_height);
 
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
