@@ -120,11 +120,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageA(&message);
   }
 
-  if (RunningUnderWine()) RestEngineThreadBeforeExit(1000);
+  if (RunningUnderWine()) BeforeProcessEndsUnderWine();
+  // Under wine both are stopped by now; a second stop does nothing.
   StopSoundMixer();
-  if (RunningUnderWine()) WaitForWaveOutClosed(500);
   StopLogger();
-  if (RunningUnderWine()) LetJustEndedThreadsLeave();
   // The window may be closed while a fatal error's message box is open: the
   // run failed all the same.
   ExitProcess(g_fatal_error_shown.load() ? 1 : 0);

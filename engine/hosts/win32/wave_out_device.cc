@@ -78,12 +78,10 @@ class WaveOutDevice final : public AudioDevice {
       }
     }
     waveOutClose(wave_out_);
-    WaveOutClosed();
     CloseHandle(event_);
     wave_out_ = nullptr;
     event_ = nullptr;
-    // The mixer closes its device only when it stops for the process's end.
-    if (RunningUnderWine()) RestThisThreadForGood();
+    AfterWaveOutClosed();
   }
 
  private:
