@@ -72,7 +72,8 @@ inline AudioOpenResult AudioOpened() { return {}; }
 inline AudioOpenResult AudioOpenFailed(std::string text) { return {false, std::move(text)}; }
 
 // A ring of equal buffers that the mixer fills in turn: wait until buffer i is
-// done, write buffer i, go on with i + 1. waveOut, an SDL audio callback and a
+// done, write buffer i (in the device's own memory where it offers it), go on
+// with i + 1. waveOut, an SDL audio callback and a
 // WAV file all fit behind it.
 class AudioDevice {
  public:
@@ -82,9 +83,15 @@ class AudioDevice {
   virtual AudioOpenResult Open(const AudioFormat& format, int buffer_count, int buffer_bytes) = 0;
   // Blocks until buffer `index` has been played and may be written again.
   virtual void WaitUntilDone(int index) = 0;
-  // Queues buffer `index`: buffer_bytes of interleaved 16-bit samples. The
-  // mixer leaves `samples` untouched until WaitUntilDone(index) returns again,
-  // so a device may play straight from it.
+  // Where the mixer writes buffer `index`, between WaitUntilDone(index) and
+  // Write(index, ...): a device that plays from a ring of its own hands out
+  // that buffer, so nothing is copied. Null (the default): the mixer writes
+  // into a ring of its own.
+  virtual int16_t* BufferToWrite(int /*index*/) { return nullptr; }
+  // Queues buffer `index`: buffer_bytes of interleaved 16-bit samples, at
+  // BufferToWrite(index) when the device handed one out. The mixer leaves
+  // `samples` untouched until WaitUntilDone(index) returns again, so a device
+  // may play straight from it.
   virtual void Write(int index, const int16_t* samples) = 0;
   // Waits for queued buffers as the device needs, then releases it.
   virtual void Close() = 0;

@@ -216,11 +216,13 @@ void RunSoundMixer(AudioDevice& device) {
   if (!opened.opened) FatalError(opened.failure_text.c_str());
   mixer.underrun_scope_.store(device.UnderrunCountScope());
   // Each buffer stays untouched from its Write until the device hands it back.
+  // Used only for the buffers a device does not hand out itself.
   std::vector<int16_t> buffers(size_t(kMixBufferCount) * kMixSamples);
   int current = 0;
   while (!mixer.quit_.load()) {
-    int16_t* buffer = buffers.data() + current * kMixSamples;
     device.WaitUntilDone(current);
+    int16_t* buffer = device.BufferToWrite(current);
+    if (buffer == nullptr) buffer = buffers.data() + current * kMixSamples;
     mixer.underruns_.store(device.Underruns(), std::memory_order_relaxed);
     MixSoundBuffer(buffer);
     device.Write(current, buffer);

@@ -52,6 +52,18 @@ TEST(PullAudioRing, PullsAcrossBufferEdgesInRingOrder) {
   EXPECT_EQ(PullBytes(ring, 4).bytes, Bytes(4, 4));
 }
 
+TEST(PullAudioRing, ABufferWrittenInPlaceIsQueuedAsItIs) {
+  PullAudioRing ring;
+  ring.Reset(2, 4);
+  ring.WaitUntilDone(0);
+  uint8_t* buffer = ring.Buffer(0);
+  for (int i = 0; i < 4; ++i) buffer[i] = uint8_t(10 + i);
+  ring.Write(0, buffer);
+  EXPECT_EQ(PullBytes(ring, 4).bytes, (std::vector<uint8_t>{10, 11, 12, 13}));
+  // Buffers lie apart: the second one is the next four bytes.
+  EXPECT_EQ(ring.Buffer(1), buffer + 4);
+}
+
 TEST(PullAudioRing, SilenceWhereTheNextBufferIsNotReadyIsAnUnderrunOnlyWhilePlaying) {
   PullAudioRing ring;
   ring.Reset(2, 4);

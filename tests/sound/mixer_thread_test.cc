@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "engine/sound/sound.h"
 #include "engine/sound/null_audio_device.h"
@@ -188,6 +190,50 @@ TEST_F(MixerThread, CommandsWhileMixing) {
   EXPECT_GT(device.writes_, 0);
   EXPECT_GT(playing_seen, 0);
   for (const Sound& sound : sounds) EXPECT_EQ(sound.instance_->play_count_.load(), 0);
+}
+
+// Records every buffer written, ending the mixer after `limit` of them; with
+// `own_ring` it hands out a ring of its own (filled with a pattern the mix
+// must overwrite) and checks that the mixer wrote there.
+class RecordingDevice : public NullAudioDevice {
+ public:
+  RecordingDevice(int64_t limit, bool own_ring) : limit_(limit), own_ring_(own_ring) {}
+  AudioOpenResult Open(const AudioFormat&, int buffer_count, int buffer_bytes) override {
+    buffer_samples_ = buffer_bytes / 2;
+    ring_.assign(size_t(buffer_count) * buffer_samples_, int16_t(0x7777));
+    return AudioOpened();
+  }
+  int16_t* BufferToWrite(int index) override { return own_ring_ ? RingBuffer(index) : nullptr; }
+  void Write(int index, const int16_t* samples) override {
+    if (own_ring_) {
+      EXPECT_EQ(samples, RingBuffer(index));
+    }
+    heard_.insert(heard_.end(), samples, samples + buffer_samples_);
+    if (own_ring_) std::fill(RingBuffer(index), RingBuffer(index) + buffer_samples_, int16_t(0x7777));
+    if (++writes_ == limit_) CurrentSoundMixer().quit_.store(true);
+  }
+  int16_t* RingBuffer(int index) { return ring_.data() + size_t(index) * buffer_samples_; }
+
+  int64_t limit_;
+  bool own_ring_;
+  size_t buffer_samples_ = 0;
+  std::vector<int16_t> ring_;
+  std::vector<int16_t> heard_;
+  int64_t writes_ = 0;
+};
+
+TEST_F(MixerThread, MixesIntoTheDevicesOwnBufferTheSameSamples) {
+  std::vector<int16_t> heard[2];
+  for (bool own_ring : {false, true}) {
+    ResetSoundMixer();
+    test::PcmSound(1000, 20000, -12345).Play(0.5f);
+    RecordingDevice device(25, own_ring);
+    RunSoundMixer(device);
+    heard[own_ring] = device.heard_;
+  }
+  ASSERT_EQ(heard[0].size(), 25u * 440);
+  EXPECT_NE(heard[0][0], 0);
+  EXPECT_EQ(heard[0], heard[1]);
 }
 
 // What a device started by the mixer thread did, kept by the test.

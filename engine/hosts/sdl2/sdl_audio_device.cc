@@ -1,5 +1,5 @@
 // The mixer's output on Linux: SDL's audio callback copies out of the ring
-// of buffers the mixer fills, and counts the times it found the next buffer
+// of buffers the mixer mixes into, and counts the times it found the next buffer
 // not ready. Failures are told in SDL's terms, with what to check.
 //
 // SDL 2.26's PulseAudio driver asks the server for a buffer of one callback's
@@ -54,6 +54,9 @@ class SdlAudioDevice final : public AudioDevice {
   }
 
   void WaitUntilDone(int index) override { ring_.WaitUntilDone(index); }
+
+  // The mixer writes into the ring the callback copies out of.
+  int16_t* BufferToWrite(int index) override { return reinterpret_cast<int16_t*>(ring_.Buffer(index)); }
 
   void Write(int index, const int16_t* samples) override { ring_.Write(index, samples); }
 

@@ -62,9 +62,12 @@ class WebAudioDevice final : public AudioDevice {
     for (; underruns_seen_ < underruns; ++underruns_seen_) CountUnderrun();
   }
 
+  // The mixer writes straight into the ring the worklet plays from.
+  int16_t* BufferToWrite(int index) override { return samples_.data() + static_cast<size_t>(index) * buffer_samples_; }
+
   void Write(int index, const int16_t* samples) override {
-    std::memcpy(samples_.data() + static_cast<size_t>(index) * buffer_samples_, samples,
-                buffer_samples_ * sizeof(int16_t));
+    int16_t* buffer = BufferToWrite(index);
+    if (samples != buffer) std::memcpy(buffer, samples, buffer_samples_ * sizeof(int16_t));
     queued_[static_cast<size_t>(index)].store(1, std::memory_order_release);
   }
 

@@ -63,10 +63,14 @@ class WaveOutDevice final : public AudioDevice {
     written_[index] = false;
   }
 
+  // The mixer writes straight into the prepared header's data.
+  int16_t* BufferToWrite(int index) override { return reinterpret_cast<int16_t*>(headers_[index].lpData); }
+
   void Write(int index, const int16_t* samples) override {
     if (started_ && !AnyOtherQueued(index)) CountUnderrun();
     started_ = true;
-    std::memcpy(headers_[index].lpData, samples, static_cast<size_t>(buffer_bytes_));
+    void* data = headers_[index].lpData;
+    if (samples != data) std::memcpy(data, samples, static_cast<size_t>(buffer_bytes_));
     written_[index] = true;
     waveOutWrite(wave_out_, &headers_[index], sizeof(WAVEHDR));
   }
