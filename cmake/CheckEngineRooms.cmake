@@ -1,7 +1,7 @@
 # Fails when a room of the engine includes a room above it. The rooms, lowest
 # first: formats (file formats, free of the engine) and core; draw, gl and
 # sound beside each other (gl reads only the blend modes of draw); present
-# above gl and draw. Run with
+# above gl and draw; start (the engine thread's start) above them all. Run with
 #   cmake -DSOURCE_DIR=<repository> -P cmake/CheckEngineRooms.cmake
 cmake_minimum_required(VERSION 3.20)
 if(NOT SOURCE_DIR)
@@ -9,12 +9,12 @@ if(NOT SOURCE_DIR)
 endif()
 
 # Each room and the rooms it may not include.
-set(formats_forbidden core gl draw sound present hosts)
-set(core_forbidden gl draw sound present hosts)
-set(draw_forbidden gl sound present hosts)
-set(gl_forbidden draw sound present hosts)
-set(sound_forbidden gl draw present hosts)
-set(present_forbidden sound hosts)
+set(formats_forbidden core gl draw sound present start hosts)
+set(core_forbidden gl draw sound present start hosts)
+set(draw_forbidden gl sound present start hosts)
+set(gl_forbidden draw sound present start hosts)
+set(sound_forbidden gl draw present start hosts)
+set(present_forbidden sound start hosts)
 set(allowed engine/draw/blend_mode.h)
 
 set(failures 0)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace velkor {
 
@@ -61,29 +62,39 @@ struct AudioFormat {
   int32_t bits_per_sample = 16;
 };
 
+// What an audio device's Open reports: opened, or a failure told in the
+// host's own words, which the mixer's fatal error shows as they are.
+struct AudioOpenResult {
+  bool opened = true;
+  std::string failure_text;
+};
+inline AudioOpenResult AudioOpened() { return {}; }
+inline AudioOpenResult AudioOpenFailed(std::string text) { return {false, std::move(text)}; }
+
 // A ring of equal buffers that the mixer fills in turn: wait until buffer i is
-// done, write buffer i, go on with i + 1. waveOut, an SDL audio callback and a
+// done, write buffer i (in the device's own memory where it offers it), go on
+// with i + 1. waveOut, an SDL audio callback and a
 // WAV file all fit behind it.
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
   // Opens the device for `buffer_count` buffers of `buffer_bytes` bytes; every
-  // buffer starts out done. Returns 0, or the platform's result code
-  // (MMSYSERR_* / WAVERR_* numbering), which the mixer reports.
-  virtual int Open(const AudioFormat& format, int buffer_count, int buffer_bytes) = 0;
+  // buffer starts out done. A failure carries the fatal text.
+  virtual AudioOpenResult Open(const AudioFormat& format, int buffer_count, int buffer_bytes) = 0;
   // Blocks until buffer `index` has been played and may be written again.
   virtual void WaitUntilDone(int index) = 0;
-  // Queues buffer `index`: buffer_bytes of interleaved 16-bit samples. The
-  // mixer leaves `samples` untouched until WaitUntilDone(index) returns again,
-  // so a device may play straight from it.
+  // Where the mixer writes buffer `index`, between WaitUntilDone(index) and
+  // Write(index, ...): a device that plays from a ring of its own hands out
+  // that buffer, so nothing is copied. Null (the default): the mixer writes
+  // into a ring of its own.
+  virtual int16_t* BufferToWrite(int /*index*/) { return nullptr; }
+  // Queues buffer `index`: buffer_bytes of interleaved 16-bit samples, at
+  // BufferToWrite(index) when the device handed one out. The mixer leaves
+  // `samples` untouched until WaitUntilDone(index) returns again, so a device
+  // may play straight from it.
   virtual void Write(int index, const int16_t* samples) = 0;
   // Waits for queued buffers as the device needs, then releases it.
   virtual void Close() = 0;
-  // The fatal text for a failed Open that returned `result`. By default the
-  // waveOut wording: "Error in SoundMixerThreadFunction during waweOutOpen:"
-  // and the text of the MMSYSERR_* / WAVERR_* code.
-  virtual std::string OpenFailureText(int result) const;
-
   // Underruns: the times the device needed a buffer that was not ready and
   // played silence instead. Any thread may read the count.
   int64_t Underruns() const { return underruns_.load(std::memory_order_relaxed); }

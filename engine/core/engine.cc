@@ -77,14 +77,16 @@ Engine* CurrentEngine() {
   return g_engine;
 }
 
+void StoreArguments(Engine* engine, const std::vector<std::string>& arguments) {
+  engine->arguments_ = arguments;
+  engine->argument_pointers_.clear();
+  for (std::string& argument : engine->arguments_) engine->argument_pointers_.push_back(argument.data());
+}
+
 void SetArguments(Engine* engine, int count, const char16_t* const* arguments) {
-  if (count < 0) count = 0;
-  engine->arguments_.resize(static_cast<size_t>(count));
-  engine->argument_pointers_.resize(static_cast<size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    engine->arguments_[i] = Utf16ToUtf8(arguments[i]);
-    engine->argument_pointers_[i] = engine->arguments_[i].data();
-  }
+  std::vector<std::string> utf8;
+  for (int i = 0; i < count; ++i) utf8.push_back(Utf16ToUtf8(arguments[i]));
+  StoreArguments(engine, utf8);
 }
 
 std::string Utf16ToUtf8(const char16_t* text) {

@@ -29,6 +29,10 @@ class Engine {
 
 // Creates the engine on the first call (main thread, before other threads).
 Engine* CurrentEngine();
+// The command-line arguments, in UTF-8, as the engine's strings and a pointer
+// to each (main thread, before the engine thread starts).
+void StoreArguments(Engine* engine, const std::vector<std::string>& arguments);
+// The same from UTF-16 arguments.
 void SetArguments(Engine* engine, int count, const char16_t* const* arguments);
 // UTF-16 code units (little-endian, NUL-terminated) to UTF-8.
 std::string Utf16ToUtf8(const char16_t* text);

@@ -131,23 +131,7 @@ bool EndsThisBuffer(const SoundTask& entry) {
   return PositionalEnded(entry, EarTimeAfter(entry.ears[0], kMixFrames), EarTimeAfter(entry.ears[1], kMixFrames));
 }
 
-const char* OpenErrorText(int code) {
-  switch (code) {
-    case 2: return "Specified device identifier is out of range.";
-    case 4: return "Specified resource is already allocated.";
-    case 6: return "No device driver is present.";
-    case 7: return "Unable to allocate or lock memory.";
-    case 32: return "Attempted to open with an unsupported waveform-audio format.";
-    case 35: return "The device is synchronous but waveOutOpen was called without using the WAVE_ALLOWSYNC flag.";
-    default: return "";
-  }
-}
-
 }  // namespace
-
-std::string AudioDevice::OpenFailureText(int result) const {
-  return std::string("Error in SoundMixerThreadFunction during waweOutOpen:") + OpenErrorText(result);
-}
 
 SoundMixer::SoundMixer() {
   for (uint32_t i = 0; i < pool_.Capacity(); ++i) pool_.GiveBack(new SoundTask());
@@ -242,15 +226,17 @@ void MixSoundBuffer(int16_t* out) {
 
 void RunSoundMixer(AudioDevice& device) {
   SoundMixer& mixer = CurrentSoundMixer();
-  const int result = device.Open(AudioFormat{}, kMixBufferCount, kBufferBytes);
-  if (result != 0) FatalError(device.OpenFailureText(result).c_str());
+  const AudioOpenResult opened = device.Open(AudioFormat{}, kMixBufferCount, kBufferBytes);
+  if (!opened.opened) FatalError(opened.failure_text.c_str());
   mixer.underrun_scope_.store(device.UnderrunCountScope());
   // Each buffer stays untouched from its Write until the device hands it back.
+  // Used only for the buffers a device does not hand out itself.
   std::vector<int16_t> buffers(size_t(kMixBufferCount) * kMixSamples);
   int current = 0;
   while (!mixer.quit_.load()) {
-    int16_t* buffer = buffers.data() + current * kMixSamples;
     device.WaitUntilDone(current);
+    int16_t* buffer = device.BufferToWrite(current);
+    if (buffer == nullptr) buffer = buffers.data() + current * kMixSamples;
     mixer.underruns_.store(device.Underruns(), std::memory_order_relaxed);
     MixSoundBuffer(buffer);
     device.Write(current, buffer);

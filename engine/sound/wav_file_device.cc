@@ -17,9 +17,6 @@ namespace {
 
 static_assert(std::endian::native == std::endian::little, "WAV samples are written as they lie in memory");
 
-constexpr int kResultError = 1;         // MMSYSERR_ERROR
-constexpr int kResultBadFormat = 32;    // WAVERR_BADFORMAT
-
 }  // namespace
 
 bool WavWriter::Open(const std::string& file_name, int channels, int frames_per_second) {
@@ -90,12 +87,20 @@ void SteppedSoundOutput::AdvanceTo(double seconds) {
   }
 }
 
-int WavFileDevice::Open(const AudioFormat& format, int buffer_count, int buffer_bytes) {
-  if (format.bits_per_sample != 16 || format.channels <= 0 || format.frames_per_second <= 0) return kResultBadFormat;
-  if (!writer_.Open(file_name_, format.channels, format.frames_per_second)) return kResultError;
+AudioOpenResult WavFileDevice::Open(const AudioFormat& format, int buffer_count, int buffer_bytes) {
+  if (format.bits_per_sample != 16 || format.channels <= 0 || format.frames_per_second <= 0) {
+    return AudioOpenFailed("Can't write the sound file, file_name: " + file_name_ + ": the mixer asked for " +
+                           std::to_string(format.bits_per_sample) + "-bit sound in " +
+                           std::to_string(format.channels) + " channels at " +
+                           std::to_string(format.frames_per_second) + " frames per second, and WAV files are "
+                           "written as 16-bit PCM only.");
+  }
+  if (!writer_.Open(file_name_, format.channels, format.frames_per_second)) {
+    return AudioOpenFailed("Can't create the sound file, file_name: " + file_name_ + ": " + writer_.WriteError());
+  }
   buffer_count_ = buffer_count;
   frames_per_buffer_ = buffer_bytes / (2 * format.channels);
-  return 0;
+  return AudioOpened();
 }
 
 void WavFileDevice::Write(int index, const int16_t* samples) {

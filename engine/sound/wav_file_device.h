@@ -66,8 +66,9 @@ class SteppedSoundOutput {
 class WavFileDevice : public AudioDevice {
  public:
   explicit WavFileDevice(std::string file_name) : file_name_(std::move(file_name)) {}
-  // 0, 32 for a format other than 16-bit PCM, or 1 when the file cannot be created.
-  int Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override;
+  // Fails, naming the file, for a format other than 16-bit PCM or when the
+  // file cannot be created (with the system's reason).
+  AudioOpenResult Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override;
   void WaitUntilDone(int) override {}
   void Write(int index, const int16_t* samples) override;
   void Close() override { writer_.Close(); }

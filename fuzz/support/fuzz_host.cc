@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/host.h"
+#include "engine/sound/null_audio_device.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -27,14 +28,6 @@ namespace {
 // has been shown; otherwise every rejected input would look like a leak and
 // cost libFuzzer a full leak scan.
 thread_local const char* g_fatal_text = nullptr;
-
-class NullAudioDevice : public AudioDevice {
- public:
-  int Open(const AudioFormat&, int, int) override { return 0; }
-  void WaitUntilDone(int) override {}
-  void Write(int, const int16_t*) override {}
-  void Close() override {}
-};
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/hosts/headless/headless_host.h"
 #include "scratch_folder.h"
 #include "stand_in_game.h"
@@ -167,6 +168,23 @@ TEST(HeadlessLogDeathTest, ANamedPipeAsTheLogEndsTheRunWithOne) {
         RunHeadless(options);
       },
       ExitedWithCode(1), "Can't create/open the file, file_name: log\\.txt: not a regular file but a named pipe");
+}
+
+// The engine keeps the command line as given: UTF-8 stays byte for byte,
+// with a pointer to each argument.
+TEST(HeadlessArgumentsDeathTest, TheEngineGetsTheArgumentsAsGiven) {
+  test::ScratchFolder folder;
+  Options options;
+  options.frame_limit = 3;
+  options.arguments = {"nevrin3d_headless", "\xD0\xB4\xD0\xB0", "C:\\Games\\", "\xF0\x9F\x98\x80"};
+  options.on_frame = [expected = options.arguments](int64_t, const std::vector<int16_t>&) {
+    const Engine* engine = CurrentEngine();
+    bool same = engine->arguments_ == expected && engine->argument_pointers_.size() == expected.size();
+    for (size_t i = 0; same && i < expected.size(); ++i) same = engine->argument_pointers_[i] == expected[i];
+    std::_Exit(same ? 7 : 8);
+    return std::vector<KeyEvent>{};
+  };
+  EXPECT_EXIT(RunHeadless(options), ExitedWithCode(7), "");
 }
 
 }  // namespace

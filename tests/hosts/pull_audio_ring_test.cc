@@ -52,6 +52,35 @@ TEST(PullAudioRing, PullsAcrossBufferEdgesInRingOrder) {
   EXPECT_EQ(PullBytes(ring, 4).bytes, Bytes(4, 4));
 }
 
+// The mixer writes buffers in place while the callback pulls on its own
+// thread, as SDL's does: every byte arrives once, in order.
+TEST(PullAudioRing, BuffersWrittenInPlaceArriveInOrderWhileTheCallbackPulls) {
+  constexpr int kBuffers = 3, kBytes = 8, kWrites = 300;
+  PullAudioRing ring;
+  ring.Reset(kBuffers, kBytes);
+  std::thread mixer([&] {
+    for (int k = 0; k < kWrites; ++k) {
+      const int index = k % kBuffers;
+      ring.WaitUntilDone(index);
+      uint8_t* buffer = ring.Buffer(index);
+      for (int i = 0; i < kBytes; ++i) buffer[i] = uint8_t(1 + (k * kBytes + i) % 250);  // never 0: silence is
+      ring.Write(index, buffer);
+    }
+  });
+  std::vector<uint8_t> heard;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (heard.size() < size_t(kWrites) * kBytes && std::chrono::steady_clock::now() < deadline) {
+    uint8_t out[5];  // pulls that do not match the buffer size
+    ring.Fill(out, sizeof out);
+    for (uint8_t b : out) {
+      if (b != 0) heard.push_back(b);
+    }
+  }
+  mixer.join();
+  ASSERT_EQ(heard.size(), size_t(kWrites) * kBytes);
+  for (size_t i = 0; i < heard.size(); ++i) ASSERT_EQ(heard[i], uint8_t(1 + i % 250)) << i;
+}
+
 TEST(PullAudioRing, SilenceWhereTheNextBufferIsNotReadyIsAnUnderrunOnlyWhilePlaying) {
   PullAudioRing ring;
   ring.Reset(2, 4);

@@ -7,6 +7,7 @@
 
 #include "engine/hosts/common/ansi_characters.h"
 #include "engine/hosts/common/window_input.h"
+#include "engine/hosts/common/window_size.h"
 #include "engine/core/keys.h"
 #include "support/test_host.h"
 
@@ -196,6 +197,28 @@ TEST(WindowInput, WindowSizeFollowUp) {
               c.follow)
         << c.client_width << " x " << c.client_height;
   }
+}
+
+// The follow-up fits the surface first and stores the size after it, and
+// leaves both alone when nothing changed or the window is minimised.
+TEST(WindowSize, FollowFitsTheSurfaceThenStoresTheSize) {
+  StoreWindowSize(1920, 1080);
+  int fits = 0;
+  int32_t stored_during_fit = 0;
+  auto fit = [&] {
+    ++fits;
+    stored_during_fit = StoredWindowWidth();
+  };
+  EXPECT_TRUE(FollowWindowSize(1280, 720, fit));
+  EXPECT_EQ(fits, 1);
+  EXPECT_EQ(stored_during_fit, 1920);
+  EXPECT_EQ(StoredWindowWidth(), 1280);
+  EXPECT_EQ(StoredWindowHeight(), 720);
+  EXPECT_FALSE(FollowWindowSize(1280, 720, fit));
+  EXPECT_FALSE(FollowWindowSize(0, 500, fit));
+  EXPECT_EQ(fits, 1);
+  EXPECT_EQ(StoredWindowWidth(), 1280);
+  EXPECT_EQ(StoredWindowHeight(), 720);
 }
 
 }  // namespace

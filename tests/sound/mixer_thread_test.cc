@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "engine/sound/sound.h"
+#include "engine/sound/null_audio_device.h"
 #include "engine/sound/sound_mixer.h"
 #include "engine/sound/wav_file_device.h"
 #include "sound/sound_test_util.h"
@@ -21,7 +24,7 @@ class CountingDevice : public AudioDevice {
  public:
   CountingDevice(std::string file_name, int64_t limit, bool paced)
       : file_(std::move(file_name)), limit_(limit), paced_(paced) {}
-  int Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override {
+  AudioOpenResult Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override {
     buffer_count_ = buffer_count;
     buffer_bytes_ = buffer_bytes;
     return file_.Open(format, buffer_count, buffer_bytes);
@@ -189,6 +192,50 @@ TEST_F(MixerThread, CommandsWhileMixing) {
   for (const Sound& sound : sounds) EXPECT_EQ(sound.instance_->play_count_.load(), 0);
 }
 
+// Records every buffer written, ending the mixer after `limit` of them; with
+// `own_ring` it hands out a ring of its own (filled with a pattern the mix
+// must overwrite) and checks that the mixer wrote there.
+class RecordingDevice : public NullAudioDevice {
+ public:
+  RecordingDevice(int64_t limit, bool own_ring) : limit_(limit), own_ring_(own_ring) {}
+  AudioOpenResult Open(const AudioFormat&, int buffer_count, int buffer_bytes) override {
+    buffer_samples_ = buffer_bytes / 2;
+    ring_.assign(size_t(buffer_count) * buffer_samples_, int16_t(0x7777));
+    return AudioOpened();
+  }
+  int16_t* BufferToWrite(int index) override { return own_ring_ ? RingBuffer(index) : nullptr; }
+  void Write(int index, const int16_t* samples) override {
+    if (own_ring_) {
+      EXPECT_EQ(samples, RingBuffer(index));
+    }
+    heard_.insert(heard_.end(), samples, samples + buffer_samples_);
+    if (own_ring_) std::fill(RingBuffer(index), RingBuffer(index) + buffer_samples_, int16_t(0x7777));
+    if (++writes_ == limit_) CurrentSoundMixer().quit_.store(true);
+  }
+  int16_t* RingBuffer(int index) { return ring_.data() + size_t(index) * buffer_samples_; }
+
+  int64_t limit_;
+  bool own_ring_;
+  size_t buffer_samples_ = 0;
+  std::vector<int16_t> ring_;
+  std::vector<int16_t> heard_;
+  int64_t writes_ = 0;
+};
+
+TEST_F(MixerThread, MixesIntoTheDevicesOwnBufferTheSameSamples) {
+  std::vector<int16_t> heard[2];
+  for (bool own_ring : {false, true}) {
+    ResetSoundMixer();
+    test::PcmSound(1000, 20000, -12345).Play(0.5f);
+    RecordingDevice device(25, own_ring);
+    RunSoundMixer(device);
+    heard[own_ring] = device.heard_;
+  }
+  ASSERT_EQ(heard[0].size(), 25u * 440);
+  EXPECT_NE(heard[0][0], 0);
+  EXPECT_EQ(heard[0], heard[1]);
+}
+
 // What a device started by the mixer thread did, kept by the test.
 struct DeviceRecord {
   std::atomic<int64_t> writes{0};
@@ -196,7 +243,7 @@ struct DeviceRecord {
 };
 
 // Paced like a slow card; the second and fourth buffers come too late.
-class LateDevice : public test::NullAudioDevice {
+class LateDevice : public NullAudioDevice {
  public:
   explicit LateDevice(DeviceRecord* record) : record_(record) {}
   ~LateDevice() override { record_->destroyed = true; }
@@ -227,53 +274,35 @@ TEST_F(MixerThread, StopLogsTheDevicesUnderruns) {
   EXPECT_TRUE(test::LoggedLines([] { StopSoundMixer(); }).empty());
 }
 
-class FailingDevice : public test::NullAudioDevice {
+class FailingDevice : public NullAudioDevice {
  public:
-  explicit FailingDevice(int code, std::string text = "") : code_(code), text_(std::move(text)) {}
-  int Open(const AudioFormat&, int, int) override { return code_; }
-  std::string OpenFailureText(int result) const override {
-    return text_.empty() ? AudioDevice::OpenFailureText(result) : text_;
-  }
-  int code_;
+  explicit FailingDevice(std::string text) : text_(std::move(text)) {}
+  AudioOpenResult Open(const AudioFormat&, int, int) override { return AudioOpenFailed(text_); }
   std::string text_;
 };
 
-TEST(MixerThreadDeathTest, DeviceOpenFailures) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const struct {
-    int code;
-    const char* text;
-  } cases[] = {
-      {2, "Specified device identifier is out of range."},
-      {4, "Specified resource is already allocated."},
-      {6, "No device driver is present."},
-      {7, "Unable to allocate or lock memory."},
-      {32, "Attempted to open with an unsupported waveform-audio format."},
-      {35, "The device is synchronous but waveOutOpen was called without using the WAVE_ALLOWSYNC flag."},
-      {1, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    const int code = c.code;
-    EXPECT_EXIT(
-        {
-          test::SetAudioDeviceFactory([code] { return std::make_unique<FailingDevice>(code); });
-          SoundMixerThreadFunction();
-        },
-        ::testing::ExitedWithCode(1),
-        test::Literal(std::string("Error in SoundMixerThreadFunction during waweOutOpen:") + c.text));
-  }
-}
-
+// A device that cannot open ends the run with its own words, as they are.
 TEST(MixerThreadDeathTest, DeviceTellsItsOwnOpenFailure) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         test::SetAudioDeviceFactory(
-            [] { return std::make_unique<FailingDevice>(6, "Can't open the sound output: no card."); });
+            [] { return std::make_unique<FailingDevice>("Can't open the sound output: no card."); });
         SoundMixerThreadFunction();
       },
       ::testing::ExitedWithCode(1), test::Literal("Velkor Engine: Can't open the sound output: no card."));
+}
+
+TEST(MixerThreadDeathTest, AWavFileThatCannotBeCreatedIsNamedWithTheReason) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string file = "/nonexistent_velkor_folder/out.wav";
+  EXPECT_EXIT(
+      {
+        WavFileDevice device(file);
+        RunSoundMixer(device);
+      },
+      ::testing::ExitedWithCode(1),
+      test::Literal("Can't create the sound file, file_name: " + file + ": No such file or directory"));
 }
 
 }  // namespace

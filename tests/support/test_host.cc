@@ -13,6 +13,8 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/sound/null_audio_device.h"
+
 namespace velkor {
 namespace {
 
@@ -146,7 +148,7 @@ std::unique_ptr<AudioDevice> HostCreateAudioDevice() {
     factory = state.audio_factory_;
   }
   if (factory) return factory();
-  return std::make_unique<test::NullAudioDevice>();
+  return std::make_unique<NullAudioDevice>();
 }
 
 namespace test {
@@ -215,16 +217,6 @@ void SetPendingWindowSize(int32_t width, int32_t height) {
 }
 
 int PollWindowSizeCount() { return State().poll_count_; }
-
-int NullAudioDevice::Open(const AudioFormat& format, int buffer_count, int buffer_bytes) {
-  format_ = format;
-  buffer_count_ = buffer_count;
-  buffer_bytes_ = buffer_bytes;
-  return 0;
-}
-void NullAudioDevice::WaitUntilDone(int) {}
-void NullAudioDevice::Write(int, const int16_t*) { ++writes_; }
-void NullAudioDevice::Close() {}
 
 void SetAudioDeviceFactory(AudioDeviceFactory factory) {
   TestHostState& state = State();

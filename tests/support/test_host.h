@@ -51,20 +51,8 @@ void SetPendingWindowSize(int32_t width, int32_t height);
 int PollWindowSizeCount();
 
 // ---- Audio ------------------------------------------------------------------
-// Opens with 0, returns from WaitUntilDone at once, discards what is written.
-class NullAudioDevice : public AudioDevice {
- public:
-  int Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override;
-  void WaitUntilDone(int index) override;
-  void Write(int index, const int16_t* samples) override;
-  void Close() override;
-
-  AudioFormat format_;
-  int buffer_count_ = 0;
-  int buffer_bytes_ = 0;
-  int64_t writes_ = 0;
-};
-
+// The mixer thread plays into the engine's NullAudioDevice unless a test
+// sets a factory of its own.
 using AudioDeviceFactory = std::function<std::unique_ptr<AudioDevice>()>;
 // An empty factory restores the null device.
 void SetAudioDeviceFactory(AudioDeviceFactory factory);

@@ -21,10 +21,12 @@ void PullAudioRing::WaitUntilDone(int index) {
   done_.wait(lock, [&] { return !queued_[index]; });
 }
 
+uint8_t* PullAudioRing::Buffer(int index) { return storage_.data() + static_cast<size_t>(index) * buffer_bytes_; }
+
 void PullAudioRing::Write(int index, const void* samples) {
   std::lock_guard<std::mutex> lock(mutex_);
-  std::memcpy(storage_.data() + static_cast<size_t>(index) * buffer_bytes_, samples,
-              static_cast<size_t>(buffer_bytes_));
+  uint8_t* buffer = Buffer(index);
+  if (samples != buffer) std::memcpy(buffer, samples, static_cast<size_t>(buffer_bytes_));
   queued_[index] = true;
   playing_ = true;
 }

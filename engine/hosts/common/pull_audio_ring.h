@@ -17,7 +17,12 @@ class PullAudioRing {
   void Reset(int buffer_count, int buffer_bytes);
   // Mixer: blocks until buffer `index` is free.
   void WaitUntilDone(int index);
-  // Mixer: copies buffer_bytes bytes into buffer `index` and queues it.
+  // Mixer: buffer `index` itself, to be written in place between
+  // WaitUntilDone(index) and Write(index, ...): the callback reads only
+  // queued buffers.
+  uint8_t* Buffer(int index);
+  // Mixer: queues buffer `index`, first copying buffer_bytes bytes from
+  // `samples` into it unless they are the buffer itself.
   void Write(int index, const void* samples);
   // Callback: fills `stream` with the queued bytes in ring order, and with
   // silence where the next buffer is not queued yet. True when it ran short

@@ -15,13 +15,14 @@
 #include "engine/core/engine.h"
 #include "engine/present/screen.h"
 #include "engine/core/fatal.h"
-#include "engine/gl/gl_functions.h"
 #include "engine/gl/gl_null.h"
 #include "engine/host.h"
 #include "engine/hosts/headless/headless_audio.h"
 #include "engine/hosts/headless/png_writer.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/sound/null_audio_device.h"
+#include "engine/start/engine_start.h"
 
 namespace velkor {
 namespace headless {
@@ -122,20 +123,8 @@ void RunHeadless(const Options& options) {
   std::atexit(FinishAtExit);
 
   StartLogger();
-  Engine* engine = CurrentEngine();
-  std::vector<std::u16string> wide;
-  for (const std::string& argument : options.arguments) {
-    std::u16string text;
-    for (unsigned char c : argument) text.push_back(c);  // the headless command line is ASCII
-    wide.push_back(text);
-  }
-  std::vector<const char16_t*> pointers;
-  for (const std::u16string& text : wide) pointers.push_back(text.c_str());
-  SetArguments(engine, static_cast<int>(pointers.size()), pointers.data());
-  LoadGlFunctions();
-  InitEngine(engine, 1920, 1080);
-  InitMousePosition();
-  GameMain();
+  StoreArguments(CurrentEngine(), options.arguments);
+  RunEngineThread(1920, 1080);
   Finish();
   StopLogger();
   HostExitProcess(0);
@@ -205,17 +194,7 @@ bool HostSwapBuffers() {
 
 bool HostPollWindowSize(int32_t*, int32_t*) { return false; }
 
-namespace {
-class SilentDevice : public AudioDevice {
- public:
-  int Open(const AudioFormat&, int, int) override { return 0; }
-  void WaitUntilDone(int) override {}
-  void Write(int, const int16_t*) override {}
-  void Close() override {}
-};
-}  // namespace
-
 // No mixer thread runs here; the clock steps the mixer itself.
-std::unique_ptr<AudioDevice> HostCreateAudioDevice() { return std::make_unique<SilentDevice>(); }
+std::unique_ptr<AudioDevice> HostCreateAudioDevice() { return std::make_unique<NullAudioDevice>(); }
 
 }  // namespace velkor

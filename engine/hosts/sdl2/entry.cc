@@ -10,26 +10,26 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/present/screen.h"
 #include "engine/core/fatal.h"
-#include "engine/gl/gl_functions.h"
 #include "engine/host.h"
 #include "engine/hosts/common/huge_page_heap.h"
 #include "engine/hosts/common/window_input.h"
+#include "engine/hosts/common/window_size.h"
 #include "engine/hosts/sdl2/sdl_keys.h"
 #include "engine/hosts/sdl2/sdl_window.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/formats/utf8.h"
 #include "engine/sound/sound_mixer.h"
+#include "engine/start/engine_start.h"
 
 namespace velkor {
 
 SDL_Window* g_sdl_window = nullptr;
-std::atomic<int32_t> g_stored_window_width{0};
-std::atomic<int32_t> g_stored_window_height{0};
 std::atomic<bool> g_sdl_video_ready{false};
 std::atomic<bool> g_sdl_fatal_error_shown{false};
 std::atomic<bool> g_sdl_audio_ready{false};
@@ -82,18 +82,8 @@ void RequireVisibleDisplay() {
   if (SDL_GL_MakeCurrent(params.window, context) != 0) {
     SdlFatal("Can't make the OpenGL context of the game window current", kCheckOpenGl);
   }
-  LoadGlFunctions();
-  InitEngine(CurrentEngine(), params.screen_width, params.screen_height);
-  InitMousePosition();
-  GameMain();
+  RunEngineThread(params.screen_width, params.screen_height);
   for (;;) SDL_Delay(1000);
-}
-
-// argv is UTF-8 already: the engine keeps it as it is.
-void StoreArguments(Engine* engine, int count, char** arguments) {
-  engine->arguments_.assign(arguments, arguments + count);
-  engine->argument_pointers_.clear();
-  for (std::string& argument : engine->arguments_) engine->argument_pointers_.push_back(argument.data());
 }
 
 bool g_fullscreen = false;
@@ -102,9 +92,6 @@ void ToggleFullscreen() {
   g_fullscreen = !g_fullscreen;
   SDL_SetWindowFullscreen(g_sdl_window, g_fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
-
-int32_t StoredWidth() { return g_stored_window_width.load(std::memory_order_relaxed); }
-int32_t StoredHeight() { return g_stored_window_height.load(std::memory_order_relaxed); }
 
 void OnKey(const SDL_KeyboardEvent& key, bool down) {
   const SDL_Keycode code = key.keysym.sym;
@@ -167,15 +154,15 @@ void RunEventLoop() {
         break;
       case SDL_MOUSEMOTION:
         QueueInputEvent(MakeMouseEvent(kKeyCount, event.motion.x, event.motion.y, false,
-                                       StoredWidth(), StoredHeight()));
+                                       StoredWindowWidth(), StoredWindowHeight()));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         const int32_t key = MouseButtonKey(event.button.button);
         if (key != 0) {
           QueueInputEvent(MakeMouseEvent(key, event.button.x, event.button.y,
-                                         event.type == SDL_MOUSEBUTTONDOWN, StoredWidth(),
-                                         StoredHeight()));
+                                         event.type == SDL_MOUSEBUTTONDOWN, StoredWindowWidth(),
+                                         StoredWindowHeight()));
         }
         break;
       }
@@ -184,8 +171,8 @@ void RunEventLoop() {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         const int32_t sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
-        QueueInputEvent(MakeMouseWheelEvent(x, y, event.wheel.y * 120 * sign, StoredWidth(),
-                                            StoredHeight()));
+        QueueInputEvent(MakeMouseWheelEvent(x, y, event.wheel.y * 120 * sign, StoredWindowWidth(),
+                                            StoredWindowHeight()));
         break;
       }
       default:
@@ -223,8 +210,7 @@ int main(int argc, char** argv) {
   }
   const int32_t screen_width = display.w;
   const int32_t screen_height = display.h;
-  g_stored_window_width = screen_width;
-  g_stored_window_height = screen_height;
+  StoreWindowSize(screen_width, screen_height);
 
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -237,7 +223,8 @@ int main(int argc, char** argv) {
       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_SHOWN);
   if (g_sdl_window == nullptr) SdlFatal("Can't open the game window with an OpenGL surface", kCheckOpenGl);
 
-  StoreArguments(CurrentEngine(), argc, argv);
+  // argv is UTF-8 already: the engine keeps it as it is.
+  StoreArguments(CurrentEngine(), std::vector<std::string>(argv, argv + argc));
   StartSoundMixer();
 
   EngineThreadParams params{g_sdl_window, screen_width, screen_height};

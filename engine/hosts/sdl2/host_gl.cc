@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "engine/host.h"
-#include "engine/hosts/common/window_input.h"
+#include "engine/hosts/common/window_size.h"
 #include "engine/hosts/sdl2/sdl_window.h"
 #include "engine/core/log.h"
 
@@ -29,13 +29,8 @@ bool HostSwapBuffers() {
 bool HostPollWindowSize(int32_t* width, int32_t* height) {
   int drawable_width = 0, drawable_height = 0;
   SDL_GL_GetDrawableSize(g_sdl_window, &drawable_width, &drawable_height);
-  if (!ShouldFollowWindowSize(drawable_width, drawable_height,
-                              g_stored_window_width.load(std::memory_order_relaxed),
-                              g_stored_window_height.load(std::memory_order_relaxed))) {
-    return false;
-  }
-  g_stored_window_width.store(drawable_width, std::memory_order_relaxed);
-  g_stored_window_height.store(drawable_height, std::memory_order_relaxed);
+  // SDL's surface follows its window by itself.
+  if (!FollowWindowSize(drawable_width, drawable_height, [] {})) return false;
   *width = drawable_width;
   *height = drawable_height;
   return true;

@@ -1,5 +1,5 @@
 // The mixer's output on Linux: SDL's audio callback copies out of the ring
-// of buffers the mixer fills, and counts the times it found the next buffer
+// of buffers the mixer mixes into, and counts the times it found the next buffer
 // not ready. Failures are told in SDL's terms, with what to check.
 //
 // SDL 2.26's PulseAudio driver asks the server for a buffer of one callback's
@@ -21,23 +21,17 @@ namespace velkor {
 
 namespace {
 
-// Waveform-audio result codes the mixer knows how to report.
-constexpr int kNoDriver = 6;         // MMSYSERR_NODRIVER
-constexpr int kBadFormat = 32;       // WAVERR_BADFORMAT
-
 class SdlAudioDevice final : public AudioDevice {
  public:
-  int Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override {
+  AudioOpenResult Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override {
     if (!g_sdl_audio_ready.load()) {
-      failure_text_ = "Can't start the sound: SDL has no audio driver that works here (" + g_sdl_audio_init_error +
-                      "). " + kWhatToCheck;
-      return kNoDriver;
+      return AudioOpenFailed("Can't start the sound: SDL has no audio driver that works here (" +
+                             g_sdl_audio_init_error + "). " + kWhatToCheck);
     }
     if (format.bits_per_sample != 16 || format.channels <= 0) {
-      failure_text_ = "Can't start the sound: the mixer asked for " + std::to_string(format.bits_per_sample) +
-                      "-bit sound in " + std::to_string(format.channels) +
-                      " channels, and this build plays 16-bit sound only.";
-      return kBadFormat;
+      return AudioOpenFailed("Can't start the sound: the mixer asked for " + std::to_string(format.bits_per_sample) +
+                             "-bit sound in " + std::to_string(format.channels) +
+                             " channels, and this build plays 16-bit sound only.");
     }
     ring_.Reset(buffer_count, buffer_bytes);
 
@@ -52,15 +46,17 @@ class SdlAudioDevice final : public AudioDevice {
     // No changes allowed: SDL converts to whatever the hardware wants.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device_ == 0) {
-      failure_text_ = std::string("Can't open the sound output through SDL's ") + CurrentDriverName() +
-                      " driver: " + SDL_GetError() + ". " + kWhatToCheck;
-      return kNoDriver;
+      return AudioOpenFailed(std::string("Can't open the sound output through SDL's ") + CurrentDriverName() +
+                             " driver: " + SDL_GetError() + ". " + kWhatToCheck);
     }
     SDL_PauseAudioDevice(device_, 0);
-    return 0;
+    return AudioOpened();
   }
 
   void WaitUntilDone(int index) override { ring_.WaitUntilDone(index); }
+
+  // The mixer writes into the ring the callback copies out of.
+  int16_t* BufferToWrite(int index) override { return reinterpret_cast<int16_t*>(ring_.Buffer(index)); }
 
   void Write(int index, const int16_t* samples) override { ring_.Write(index, samples); }
 
@@ -69,10 +65,6 @@ class SdlAudioDevice final : public AudioDevice {
     ring_.Drain(std::chrono::milliseconds(200));
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
-  }
-
-  std::string OpenFailureText(int result) const override {
-    return failure_text_.empty() ? AudioDevice::OpenFailureText(result) : failure_text_;
   }
 
   const char* UnderrunCountScope() const override {
@@ -97,7 +89,6 @@ class SdlAudioDevice final : public AudioDevice {
 
   SDL_AudioDeviceID device_ = 0;
   PullAudioRing ring_;
-  std::string failure_text_;
 };
 
 }  // namespace

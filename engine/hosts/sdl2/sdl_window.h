@@ -13,8 +13,6 @@ namespace velkor {
 extern SDL_Window* g_sdl_window;
 // The window size the mouse handlers divide by: written by the engine thread
 // after each swap, read by the main thread's event loop.
-extern std::atomic<int32_t> g_stored_window_width;
-extern std::atomic<int32_t> g_stored_window_height;
 // Whether SDL's video subsystem came up (the fatal path may show a box).
 extern std::atomic<bool> g_sdl_video_ready;
 // Set once a fatal error is being told: closing the window then ends the

@@ -6,24 +6,17 @@
 #include <emscripten/emscripten.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/present/screen.h"
-#include "engine/gl/gl_functions.h"
 #include "engine/hosts/web/web_host.h"
-#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/sound/sound_mixer.h"
+#include "engine/start/engine_start.h"
 
 namespace velkor {
 
 namespace {
-
-void StoreArguments(Engine* engine, int count, char** arguments) {
-  engine->arguments_.assign(arguments, arguments + count);
-  engine->argument_pointers_.clear();
-  for (std::string& argument : engine->arguments_) engine->argument_pointers_.push_back(argument.data());
-}
 
 // The canvas as the page laid it out, or the game's own size before that.
 void InitialCanvasSize(int32_t* width, int32_t* height) {
@@ -42,16 +35,13 @@ void InitialCanvasSize(int32_t* width, int32_t* height) {
 int main(int argc, char** argv) {
   using namespace velkor;
   StartLogger();
-  StoreArguments(CurrentEngine(), argc, argv);
+  StoreArguments(CurrentEngine(), std::vector<std::string>(argv, argv + argc));
   StartSoundMixer();
   RegisterWebInput();
 
   int32_t width = 0, height = 0;
   InitialCanvasSize(&width, &height);
   CreateWebGlContext(width, height);
-  LoadGlFunctions();
-  InitEngine(CurrentEngine(), width, height);
-  InitMousePosition();
-  GameMain();
+  RunEngineThread(width, height);
   return 0;
 }

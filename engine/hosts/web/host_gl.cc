@@ -21,6 +21,7 @@
 #include "engine/host.h"
 #include "engine/hosts/common/window_input.h"
 #include "engine/hosts/web/same_bytes.h"
+#include "engine/hosts/common/window_size.h"
 #include "engine/hosts/web/web_host.h"
 #include "engine/core/log.h"
 
@@ -37,8 +38,6 @@ namespace velkor {
 
 std::atomic<int32_t> g_web_canvas_width{0};
 std::atomic<int32_t> g_web_canvas_height{0};
-std::atomic<int32_t> g_web_stored_width{0};
-std::atomic<int32_t> g_web_stored_height{0};
 
 namespace {
 
@@ -60,11 +59,10 @@ bool g_checks_once_a_frame = false;
 
 void CreateWebGlContext(int32_t width, int32_t height) {
   if (velkor_web_create_gl_context(width, height) <= 0) {
-    Log("Error in velkor_web_create_gl_context: this browser gives no WebGL 2 on an OffscreenCanvas.");
-    FatalError("Can't create the GL Context. Code: WIN04.");
+    FatalError("Can't show the game's picture: this browser gives no WebGL 2 on an OffscreenCanvas. "
+               "Use a browser that offers WebGL 2, with its hardware acceleration on.");
   }
-  g_web_stored_width.store(width, std::memory_order_relaxed);
-  g_web_stored_height.store(height, std::memory_order_relaxed);
+  StoreWindowSize(width, height);
   velkor_web_receive_frames(pthread_self(), reinterpret_cast<const int32_t*>(&g_frames_shown));
 }
 
@@ -94,8 +92,8 @@ bool HostSwapBuffers() {
   }
   CountPresentedFrame();
   if (g_frames_sent - g_frames_shown.load(std::memory_order_acquire) >= kMaxFramesInFlight) return true;
-  const int32_t width = g_web_stored_width.load(std::memory_order_relaxed);
-  const int32_t height = g_web_stored_height.load(std::memory_order_relaxed);
+  const int32_t width = StoredWindowWidth();
+  const int32_t height = StoredWindowHeight();
   std::vector<uint8_t>& pixels = g_frame_pixels[g_frames_sent % kMaxFramesInFlight];
   pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   if (velkor_web_read_frame(pixels.data(), width, height) == 0) {
@@ -116,14 +114,10 @@ bool HostSwapBuffers() {
 bool HostPollWindowSize(int32_t* width, int32_t* height) {
   const int32_t canvas_width = g_web_canvas_width.load(std::memory_order_relaxed);
   const int32_t canvas_height = g_web_canvas_height.load(std::memory_order_relaxed);
-  if (!ShouldFollowWindowSize(canvas_width, canvas_height,
-                              g_web_stored_width.load(std::memory_order_relaxed),
-                              g_web_stored_height.load(std::memory_order_relaxed))) {
+  if (!FollowWindowSize(canvas_width, canvas_height,
+                        [&] { velkor_web_resize_gl_canvas(canvas_width, canvas_height); })) {
     return false;
   }
-  velkor_web_resize_gl_canvas(canvas_width, canvas_height);
-  g_web_stored_width.store(canvas_width, std::memory_order_relaxed);
-  g_web_stored_height.store(canvas_height, std::memory_order_relaxed);
   *width = canvas_width;
   *height = canvas_height;
   return true;

@@ -28,20 +28,19 @@ namespace velkor {
 
 namespace {
 
-// Waveform-audio result codes the mixer knows how to report.
-constexpr int kBadFormat = 32;  // WAVERR_BADFORMAT
-
 static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t) && std::atomic<int32_t>::is_always_lock_free,
               "the worklet reads the flags as plain 32-bit words");
 
 class WebAudioDevice final : public AudioDevice {
  public:
-  int Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override {
+  AudioOpenResult Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override {
     // The worklet plays interleaved 16-bit stereo.
     const int frame_bytes = format.channels * 2;
     if (format.bits_per_sample != 16 || format.channels != 2 || buffer_count <= 0 || buffer_bytes <= 0 ||
         buffer_bytes % frame_bytes != 0) {
-      return kBadFormat;
+      return AudioOpenFailed("Can't start the sound: the browser's sound output plays 16-bit stereo only, and the "
+                             "mixer asked for " + std::to_string(format.bits_per_sample) + "-bit sound in " +
+                             std::to_string(format.channels) + " channels.");
     }
     buffer_samples_ = static_cast<size_t>(buffer_bytes) / 2;
     samples_.assign(static_cast<size_t>(buffer_count) * buffer_samples_, 0);
@@ -50,7 +49,7 @@ class WebAudioDevice final : public AudioDevice {
     count_ = buffer_count;
     velkor_web_attach_audio(samples_.data(), reinterpret_cast<const int32_t*>(queued_.get()), buffer_count,
                             buffer_bytes / frame_bytes, format.channels, format.frames_per_second);
-    return 0;
+    return AudioOpened();
   }
 
   void WaitUntilDone(int index) override {
@@ -63,15 +62,13 @@ class WebAudioDevice final : public AudioDevice {
     for (; underruns_seen_ < underruns; ++underruns_seen_) CountUnderrun();
   }
 
-  void Write(int index, const int16_t* samples) override {
-    std::memcpy(samples_.data() + static_cast<size_t>(index) * buffer_samples_, samples,
-                buffer_samples_ * sizeof(int16_t));
-    queued_[static_cast<size_t>(index)].store(1, std::memory_order_release);
-  }
+  // The mixer writes straight into the ring the worklet plays from.
+  int16_t* BufferToWrite(int index) override { return samples_.data() + static_cast<size_t>(index) * buffer_samples_; }
 
-  std::string OpenFailureText(int result) const override {
-    return "The browser's sound output plays 16-bit stereo only; the mixer asked for another format (code " +
-           std::to_string(result) + ").";
+  void Write(int index, const int16_t* samples) override {
+    int16_t* buffer = BufferToWrite(index);
+    if (samples != buffer) std::memcpy(buffer, samples, buffer_samples_ * sizeof(int16_t));
+    queued_[static_cast<size_t>(index)].store(1, std::memory_order_release);
   }
 
   void Close() override {

@@ -15,14 +15,12 @@ inline constexpr const char* kWebCanvasTarget = "#canvas";
 // the engine thread after each swap. 0 until the page first reports it.
 extern std::atomic<int32_t> g_web_canvas_width;
 extern std::atomic<int32_t> g_web_canvas_height;
-// The size the engine draws at, which the mouse handlers divide by: written
-// by the engine thread when it follows the canvas, read by the handlers.
-extern std::atomic<int32_t> g_web_stored_width;
-extern std::atomic<int32_t> g_web_stored_height;
+// The size the engine draws at, which the mouse handlers divide by, is the
+// stored window size (engine/hosts/common/window_size.h).
 
 // Creates the engine thread's WebGL 2 context at the given size, current on
 // the calling thread, and has the page show its frames; fatal on failure,
-// with the desktop hosts' codes.
+// in the browser's terms.
 void CreateWebGlContext(int32_t width, int32_t height);
 
 // The web host's own entry for a texture call of the GL table (see

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/hosts/common/window_input.h"
+#include "engine/hosts/common/window_size.h"
 #include "engine/hosts/web/web_host.h"
 #include "engine/hosts/web/web_keys.h"
 #include "engine/core/input.h"
@@ -36,8 +37,8 @@ EM_BOOL OnKey(int event_type, const EmscriptenKeyboardEvent* event, void*) {
 void CanvasPoint(const EmscriptenMouseEvent& event, int32_t* x, int32_t* y) {
   double css_width = 0, css_height = 0;
   emscripten_get_element_css_size(kWebCanvasTarget, &css_width, &css_height);
-  const int32_t width = g_web_stored_width.load(std::memory_order_relaxed);
-  const int32_t height = g_web_stored_height.load(std::memory_order_relaxed);
+  const int32_t width = StoredWindowWidth();
+  const int32_t height = StoredWindowHeight();
   const double scale_x = css_width > 0 ? width / css_width : 1.0;
   const double scale_y = css_height > 0 ? height / css_height : 1.0;
   *x = static_cast<int32_t>(std::lround(event.targetX * scale_x));
@@ -56,16 +57,16 @@ int32_t MouseButtonKey(unsigned short button) {
 // Mouse events need a stored size (a zero one is fatal in the event maker):
 // none are queued before the engine has sized its canvas.
 bool HasStoredSize() {
-  return g_web_stored_width.load(std::memory_order_relaxed) > 0 &&
-         g_web_stored_height.load(std::memory_order_relaxed) > 0;
+  return StoredWindowWidth() > 0 &&
+         StoredWindowHeight() > 0;
 }
 
 EM_BOOL OnMouse(int event_type, const EmscriptenMouseEvent* event, void*) {
   if (!HasStoredSize()) return EM_FALSE;
   int32_t x = 0, y = 0;
   CanvasPoint(*event, &x, &y);
-  const int32_t width = g_web_stored_width.load(std::memory_order_relaxed);
-  const int32_t height = g_web_stored_height.load(std::memory_order_relaxed);
+  const int32_t width = StoredWindowWidth();
+  const int32_t height = StoredWindowHeight();
   if (event_type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
     QueueInputEvent(MakeMouseEvent(kKeyCount, x, y, false, width, height));
     return EM_FALSE;
@@ -84,8 +85,8 @@ EM_BOOL OnWheel(int, const EmscriptenWheelEvent* event, void*) {
   // Windows counts 120 per notch, positive away from the user; the browser's
   // deltaY is positive towards the user.
   const int32_t wheel = event->deltaY < 0 ? 120 : -120;
-  QueueInputEvent(MakeMouseWheelEvent(x, y, wheel, g_web_stored_width.load(std::memory_order_relaxed),
-                                      g_web_stored_height.load(std::memory_order_relaxed)));
+  QueueInputEvent(MakeMouseWheelEvent(x, y, wheel, StoredWindowWidth(),
+                                      StoredWindowHeight()));
   return EM_TRUE;
 }
 

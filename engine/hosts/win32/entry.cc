@@ -11,14 +11,13 @@
 #include "engine/core/engine.h"
 #include "engine/present/screen.h"
 #include "engine/core/fatal.h"
-#include "engine/gl/gl_functions.h"
 #include "engine/hosts/win32/command_line.h"
 #include "engine/hosts/win32/fixed_texts.h"
 #include "engine/hosts/win32/main_window.h"
 #include "engine/hosts/win32/wine_present.h"
-#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/sound/sound_mixer.h"
+#include "engine/start/engine_start.h"
 
 namespace velkor {
 
@@ -65,10 +64,7 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40);
     GlSetUpDone();
   }
 
-  LoadGlFunctions();
-  InitEngine(CurrentEngine(), params.screen_width, params.screen_height);
-  InitMousePosition();
-  GameMain();
+  RunEngineThread(params.screen_width, params.screen_height);
   // GameMain never returns; should it ever, the process still ends through
   // the window's close.
   for (;;) Sleep(INFINITE);
@@ -104,8 +100,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (arguments == nullptr) argument_count = 0;
 
   if (!CreateMainWindow(instance)) FatalError("Can't create the Main Window! Code: WIN07.");
-  SetArguments(CurrentEngine(), argument_count,
-               reinterpret_cast<const char16_t* const*>(arguments));
+  StoreArguments(CurrentEngine(),
+                 ArgumentsAsUtf8(argument_count, reinterpret_cast<const char16_t* const*>(arguments)));
   StartSoundMixer();
 
   EngineThreadParams params;
@@ -126,11 +122,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DispatchMessageA(&message);
   }
 
-  if (RunningUnderWine()) RestEngineThreadBeforeExit(1000);
+  if (RunningUnderWine()) BeforeProcessEndsUnderWine();
+  // Under wine both are stopped by now; a second stop does nothing.
   StopSoundMixer();
-  if (RunningUnderWine()) WaitForWaveOutClosed(500);
   StopLogger();
-  if (RunningUnderWine()) LetJustEndedThreadsLeave();
   // The window may be closed while a fatal error's message box is open: the
   // run failed all the same.
   ExitProcess(g_fatal_error_shown.load() ? 1 : 0);

@@ -6,7 +6,7 @@
 
 #include "engine/core/fatal.h"
 #include "engine/host.h"
-#include "engine/hosts/common/window_input.h"
+#include "engine/hosts/common/window_size.h"
 #include "engine/hosts/win32/main_window.h"
 #include "engine/hosts/win32/wine_present.h"
 
@@ -55,14 +55,10 @@ bool HostPollWindowSize(int32_t* width, int32_t* height) {
   GetClientRect(g_main_window.outer, &outer_client);
   const int32_t client_width = outer_client.right - outer_client.left;
   const int32_t client_height = outer_client.bottom - outer_client.top;
-  if (!ShouldFollowWindowSize(client_width, client_height,
-                              g_stored_window_width.load(std::memory_order_relaxed),
-                              g_stored_window_height.load(std::memory_order_relaxed))) {
-    return false;
-  }
-  SetWindowPos(g_main_window.inner, nullptr, 0, 0, client_width, client_height, SWP_NOZORDER);
-  g_stored_window_width.store(client_width, std::memory_order_relaxed);
-  g_stored_window_height.store(client_height, std::memory_order_relaxed);
+  const bool followed = FollowWindowSize(client_width, client_height, [&] {
+    SetWindowPos(g_main_window.inner, nullptr, 0, 0, client_width, client_height, SWP_NOZORDER);
+  });
+  if (!followed) return false;
   RECT inner_client{};
   GetClientRect(g_main_window.inner, &inner_client);
   *width = inner_client.right;

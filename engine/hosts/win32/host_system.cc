@@ -6,7 +6,6 @@
 #include "engine/host.h"
 #include "engine/hosts/win32/main_window.h"
 #include "engine/hosts/win32/wine_present.h"
-#include "engine/sound/sound_mixer.h"
 
 namespace velkor {
 
@@ -42,15 +41,8 @@ void HostShowFatalMessage(const char* text) {
 }
 
 void HostExitProcess(int code) {
-  if (RunningUnderWine()) {
-    RestEngineThreadBeforeExit(1000);
-    // As at a close of the window: wine's audio threads must not be stopped
-    // inside a system call. The logger is stopped by now, so the mixer's
-    // closing line is not written.
-    StopSoundMixer();
-    WaitForWaveOutClosed(500);
-    LetJustEndedThreadsLeave();
-  }
+  // The fatal path has stopped the logger already.
+  if (RunningUnderWine()) BeforeProcessEndsUnderWine();
   ExitProcess(static_cast<UINT>(code));
 }
 

@@ -3,6 +3,7 @@
 
 #include "engine/hosts/common/ansi_characters.h"
 #include "engine/hosts/common/window_input.h"
+#include "engine/hosts/common/window_size.h"
 #include "engine/hosts/win32/fixed_texts.h"
 #include "engine/hosts/win32/virtual_keys.h"
 #include "engine/core/input.h"
@@ -11,8 +12,6 @@
 namespace velkor {
 
 MainWindow g_main_window;
-std::atomic<int32_t> g_stored_window_width{0};
-std::atomic<int32_t> g_stored_window_height{0};
 std::atomic<bool> g_main_window_closing{false};
 std::atomic<bool> g_fatal_error_shown{false};
 
@@ -54,8 +53,8 @@ void OnCharacter(WPARAM wparam) {
 
 void OnMouse(int32_t key, LPARAM lparam, bool down) {
   QueueInputEvent(MakeMouseEvent(key, LowSigned16(lparam), HighSigned16(lparam), down,
-                                 g_stored_window_width.load(std::memory_order_relaxed),
-                                 g_stored_window_height.load(std::memory_order_relaxed)));
+                                 StoredWindowWidth(),
+                                 StoredWindowHeight()));
 }
 
 // WM_MOUSEWHEEL gives screen coordinates, unlike the other mouse messages:
@@ -66,8 +65,8 @@ void OnMouseWheel(HWND window, WPARAM wparam, LPARAM lparam) {
   ClientToScreen(window, &origin);
   QueueInputEvent(MakeMouseWheelEventAtScreenPoint(LowSigned16(lparam), HighSigned16(lparam), origin.x, origin.y,
                                                    HighSigned16(static_cast<int64_t>(wparam)),
-                                                   g_stored_window_width.load(std::memory_order_relaxed),
-                                                   g_stored_window_height.load(std::memory_order_relaxed)));
+                                                   StoredWindowWidth(),
+                                                   StoredWindowHeight()));
 }
 
 void ToggleFullscreen() {
@@ -178,8 +177,7 @@ bool CreateMainWindow(HINSTANCE instance) {
   outer_class.lpszClassName = "VelkorEngineWindowClass";
   RegisterClassExA(&outer_class);
 
-  g_stored_window_width.store(screen_width, std::memory_order_relaxed);
-  g_stored_window_height.store(screen_height, std::memory_order_relaxed);
+  StoreWindowSize(screen_width, screen_height);
 
   const HWND outer = CreateWindowExA(WS_EX_APPWINDOW, "VelkorEngineWindowClass", "Velkor Engine",
                                      WS_OVERLAPPEDWINDOW, 0, 0, screen_width, screen_height,

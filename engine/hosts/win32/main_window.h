@@ -18,10 +18,6 @@ struct MainWindow {
 
 // Written once by CreateMainWindow, before the engine thread starts.
 extern MainWindow g_main_window;
-// The window size the mouse handlers divide by: written by the engine thread
-// after each swap, read by the window procedures.
-extern std::atomic<int32_t> g_stored_window_width;
-extern std::atomic<int32_t> g_stored_window_height;
 // Set when the outer window is being destroyed (before its child goes): the
 // process is ending, and the engine thread's next swap may find no window.
 extern std::atomic<bool> g_main_window_closing;

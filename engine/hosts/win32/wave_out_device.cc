@@ -10,6 +10,7 @@
 
 #include "engine/core/fatal.h"
 #include "engine/host.h"
+#include "engine/hosts/win32/wave_out_errors.h"
 #include "engine/hosts/win32/wine_present.h"
 
 namespace velkor {
@@ -18,7 +19,7 @@ namespace {
 
 class WaveOutDevice final : public AudioDevice {
  public:
-  int Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override {
+  AudioOpenResult Open(const AudioFormat& format, int buffer_count, int buffer_bytes) override {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
     WAVEFORMATEX wave_format{};
     wave_format.wFormatTag = WAVE_FORMAT_PCM;
@@ -36,7 +37,7 @@ class WaveOutDevice final : public AudioDevice {
     const MMRESULT result =
         waveOutOpen(&wave_out_, WAVE_MAPPER, &wave_format, reinterpret_cast<DWORD_PTR>(event_), 0,
                     CALLBACK_EVENT | WAVE_FORMAT_DIRECT);
-    if (result != MMSYSERR_NOERROR) return static_cast<int>(result);
+    if (result != MMSYSERR_NOERROR) return AudioOpenFailed(WaveOutOpenFailureText(result));
 
     buffer_bytes_ = buffer_bytes;
     written_.assign(buffer_count, false);
@@ -51,7 +52,7 @@ class WaveOutDevice final : public AudioDevice {
       header.dwFlags |= WHDR_DONE;
     }
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-    return 0;
+    return AudioOpened();
   }
 
   void WaitUntilDone(int index) override {
@@ -62,10 +63,14 @@ class WaveOutDevice final : public AudioDevice {
     written_[index] = false;
   }
 
+  // The mixer writes straight into the prepared header's data.
+  int16_t* BufferToWrite(int index) override { return reinterpret_cast<int16_t*>(headers_[index].lpData); }
+
   void Write(int index, const int16_t* samples) override {
     if (started_ && !AnyOtherQueued(index)) CountUnderrun();
     started_ = true;
-    std::memcpy(headers_[index].lpData, samples, static_cast<size_t>(buffer_bytes_));
+    void* data = headers_[index].lpData;
+    if (samples != data) std::memcpy(data, samples, static_cast<size_t>(buffer_bytes_));
     written_[index] = true;
     waveOutWrite(wave_out_, &headers_[index], sizeof(WAVEHDR));
   }
@@ -77,12 +82,10 @@ class WaveOutDevice final : public AudioDevice {
       }
     }
     waveOutClose(wave_out_);
-    WaveOutClosed();
     CloseHandle(event_);
     wave_out_ = nullptr;
     event_ = nullptr;
-    // The mixer closes its device only when it stops for the process's end.
-    if (RunningUnderWine()) RestThisThreadForGood();
+    AfterWaveOutClosed();
   }
 
  private:

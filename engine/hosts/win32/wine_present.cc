@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "engine/core/log.h"
+#include "engine/sound/sound_mixer.h"
 
 namespace velkor {
 
@@ -31,33 +32,39 @@ HANDLE WaveOutClosedEvent() {
   return event;
 }
 
-}  // namespace
-
-void WaveOutClosed() {
-  if (WaveOutClosedEvent() != nullptr) SetEvent(WaveOutClosedEvent());
+void RestEngineThreadBeforeExit(DWORD milliseconds) {
+  const DWORD engine_thread = g_engine_thread_id.load();
+  if (engine_thread == 0 || engine_thread == GetCurrentThreadId() || RestingEvent() == nullptr) return;
+  g_rest_asked.store(true);
+  WaitForSingleObject(RestingEvent(), milliseconds);
 }
-
-void RestThisThreadForGood() {
-  for (;;) Sleep(INFINITE);
-}
-
-void LetJustEndedThreadsLeave() { Sleep(50); }
 
 void WaitForWaveOutClosed(DWORD milliseconds) {
   if (WaveOutClosedEvent() != nullptr) WaitForSingleObject(WaveOutClosedEvent(), milliseconds);
+}
+
+}  // namespace
+
+void BeforeProcessEndsUnderWine() {
+  RestEngineThreadBeforeExit(1000);
+  StopSoundMixer();
+  WaitForWaveOutClosed(500);
+  StopLogger();
+  // The logger's thread, just joined, may still be in its clean-up.
+  Sleep(50);
+}
+
+void AfterWaveOutClosed() {
+  if (WaveOutClosedEvent() != nullptr) SetEvent(WaveOutClosedEvent());
+  if (RunningUnderWine()) {
+    for (;;) Sleep(INFINITE);
+  }
 }
 
 void GlSetUpDone() {
   RestingEvent();
   g_engine_thread_id.store(GetCurrentThreadId());
   if (GlSetUpEvent() != nullptr) SetEvent(GlSetUpEvent());
-}
-
-void RestEngineThreadBeforeExit(DWORD milliseconds) {
-  const DWORD engine_thread = g_engine_thread_id.load();
-  if (engine_thread == 0 || engine_thread == GetCurrentThreadId() || RestingEvent() == nullptr) return;
-  g_rest_asked.store(true);
-  WaitForSingleObject(RestingEvent(), milliseconds);
 }
 
 void RestHereIfAskedBeforeExit() {

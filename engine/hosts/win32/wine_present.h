@@ -32,36 +32,37 @@ void GlSetUpDone();
 void WaitForGlSetUp(DWORD milliseconds);
 
 // Under wine, ending the process stops every other thread wherever it is,
-// also inside libX11 or the C library's allocator on the Unix side; the Unix
-// exit that follows then waits for a display lock the stopped engine thread
-// held (wine's server kills the process a second later: exit code 137) or
-// trips over a half-done allocation (a crash). So before it ends the process,
-// any thread but the engine thread asks the engine thread to rest at its next
-// buffer swap, outside every GL and X call, and waits for that (at most the
-// given time). No-op on the engine thread itself, and before it has a context.
-void RestEngineThreadBeforeExit(DWORD milliseconds);
+// and three kinds of thread must not be caught that way:
+// - The engine thread inside libX11 or the C library's allocator on the Unix
+//   side: the Unix exit that follows then waits for a display lock it held
+//   (wine's server kills the process a second later: exit code 137) or trips
+//   over a half-done allocation (a crash). So the engine thread is asked to
+//   rest at its next buffer swap, outside every GL and X call, and waited for
+//   (at most 1 s). Not when the engine thread itself ends the process, nor
+//   before it has a context.
+// - Wine's own audio threads (winmm's, winepulse's timer), which live while a
+//   waveOut device is open: one stopped inside its system call can crash the
+//   process. So the mixer is asked to stop and waited for (at most 500 ms)
+//   until it has closed its device.
+// - A thread still ending, in the C library's clean-up of its thread (exit
+//   code 139; a core dump showed __libc_thread_freeres). So the mixer thread
+//   rests for good once its device is closed instead of ending, and the
+//   logger's thread, joined by StopLogger, gets 50 ms to leave.
+// BeforeProcessEndsUnderWine takes these steps in that order, stopping the
+// mixer and the logger between them, on the thread that is about to end the
+// process; with the logger stopped already, the mixer's closing line is not
+// written. Stopping either again afterwards does nothing. Call it only under
+// wine.
+void BeforeProcessEndsUnderWine();
+// Mixer thread, once its waveOut device is closed (only ever for the
+// process's end): says so to BeforeProcessEndsUnderWine and, under wine,
+// rests for good.
+void AfterWaveOutClosed();
+
 // Engine thread, at the start of each swap: rests for good once asked.
 void RestHereIfAskedBeforeExit();
 // Engine thread: rests for good now (the window is gone), and says so to a
-// RestEngineThreadBeforeExit that may wait for it.
+// BeforeProcessEndsUnderWine that may wait for it.
 [[noreturn]] void RestForGood();
-
-// Wine's own audio threads (winmm's, winepulse's timer) live while a waveOut
-// device is open, and one stopped by the process's end inside its system call
-// can crash it. So under wine the main thread, having asked the mixer to
-// stop, waits (at most the given time) until the mixer thread has closed its
-// device: the mixer calls WaveOutClosed after waveOutClose.
-void WaveOutClosed();
-void WaitForWaveOutClosed(DWORD milliseconds);
-
-// Under wine a thread that is still ending (in the C library's clean-up of
-// its thread) when the process ends can be caught there by the process's end
-// and crash it (exit code 139; a core dump showed __libc_thread_freeres).
-// So under wine the mixer thread, once its device is closed, rests for good
-// instead of ending, and the process's end stops it in a plain wait; and
-// before the process ends, the main thread gives a thread that has just ended
-// (the logger's, joined a moment before) a short while to leave.
-[[noreturn]] void RestThisThreadForGood();
-void LetJustEndedThreadsLeave();
 
 }  // namespace velkor
