@@ -56,10 +56,18 @@ class RowWalk {
   }
 
   // One pixel, as a column's rows are: it is read before it is written, so
-  // overlap does not matter.
+  // overlap does not matter. The destination is read only to be blended: a
+  // column's rows lie far apart, and waiting for each of them costs more
+  // than the occasional mispredicted branch.
   static void Pixel(Rgba* dst, const Rgba* src, uint32_t k_colour) {
     if constexpr (kHasKernel) {
-      StoreWord(dst, ApplySelecting<Combine>(LoadWord(src), LoadWord(dst)));
+      const uint32_t s = LoadWord(src);
+      const uint32_t a = s >> 24;
+      if (a == 255) {
+        StoreWord(dst, s);
+      } else if (a != 0) {
+        StoreWord(dst, Combine::Blend(s, LoadWord(dst), a));
+      }
     } else {
       StoreWord(dst, Combine::template Apply<kFast>(LoadWord(src), LoadWord(dst), k_colour));
     }
@@ -140,6 +148,8 @@ void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, int32_t width, i
   Rgba* dst_row = DestinationRow(to, clip, clip.first_row);
   const Rgba* src_row = source.pixels_.data() + clip.first_row * src_stride;
   if (end_col - first_col == 1) {  // a column: one test and one pixel a row
+    // Four rows a turn: the loop's own steps are most of a clear row's cost.
+#pragma GCC unroll 4
     for (int64_t i = clip.first_row; i < end_row; ++i, dst_row += dst_stride, src_row += src_stride) {
       const RowSpan span = spans[i];
       if (span.first <= first_col && first_col < span.end) walk.Pixel(dst_row + first_col, src_row + first_col, k_colour);
