@@ -148,8 +148,6 @@ void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, int32_t width, i
   Rgba* dst_row = DestinationRow(to, clip, clip.first_row);
   const Rgba* src_row = source.pixels_.data() + clip.first_row * src_stride;
   if (end_col - first_col == 1) {  // a column: one test and one pixel a row
-    // Four rows a turn: the loop's own steps are most of a clear row's cost.
-#pragma GCC unroll 4
     for (int64_t i = clip.first_row; i < end_row; ++i, dst_row += dst_stride, src_row += src_stride) {
       const RowSpan span = spans[i];
       if (span.first <= first_col && first_col < span.end) walk.Pixel(dst_row + first_col, src_row + first_col, k_colour);
