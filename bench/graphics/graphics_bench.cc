@@ -262,7 +262,10 @@ void BM_RowKernel(benchmark::State& state) {
   if (index >= kernels.size()) return state.SkipWithError("this processor lacks that kernel");
   const bool premultiplied = state.range(1) != 0;
   const RowKernel kernel = premultiplied ? kernels[index].premultiplied : kernels[index].alpha;
-  const Sprite source = premultiplied ? Premultiplied(MixedAlphaSprite()) : MixedAlphaSprite();
+  const Content content = static_cast<Content>(state.range(2));
+  const Sprite source = content == kContentMixed
+                            ? (premultiplied ? Premultiplied(MixedAlphaSprite()) : MixedAlphaSprite())
+                            : MakeDrawCase(kShapeFullScreen, content, premultiplied).storage;
   const Sprite destination = Backdrop();
   for (auto _ : state) {
     for (int32_t y = 0; y < kHeight; ++y) {
@@ -270,10 +273,11 @@ void BM_RowKernel(benchmark::State& state) {
     }
     benchmark::ClobberMemory();
   }
-  state.SetLabel(std::string(kernels[index].name) + (premultiplied ? ", premultiplied" : ", alpha"));
+  state.SetLabel(std::string(kernels[index].name) + (premultiplied ? ", premultiplied, " : ", alpha, ") +
+                 kContentNames[content]);
   SetPixelCounters(state);
 }
-BENCHMARK(BM_RowKernel)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowKernel)->ArgsProduct({{0, 1, 2}, {0, 1}, {2, 0, 1, 3}})->Unit(benchmark::kMillisecond);
 
 // Regression checks, not goals: the copy blit and ClearScreen are memmove
 // and memset of the whole frame, timed beside memcpy and memset.

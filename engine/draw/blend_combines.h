@@ -116,17 +116,6 @@ struct PremultipliedCombine {
   }
 };
 
-// Apply of the alpha and premultiplied combines with the blend computed for
-// every pixel and the result selected, not branched to: a column meets a new
-// alpha on every row, where the branches would mispredict.
-template <typename Combine>
-inline uint32_t ApplySelecting(uint32_t s, uint32_t d) {
-  const uint32_t a = s >> 24;
-  const uint32_t blended = Combine::Blend(s, d, a);
-  const uint32_t kept = a == 0 ? d : blended;
-  return a == 255 ? s : kept;
-}
-
 // n source pixels onto n destination pixels, left to right, one at a time.
 template <typename Combine, bool kFast>
 void CombineRowPlain(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) {

@@ -26,20 +26,21 @@ constexpr int64_t kNarrowRow = 8;
 
 // The whole-row walk of one mode, chosen once per blit: the row kernel of
 // the alpha and premultiplied modes, memmove for copy, the plain walk for
-// the rest.
+// the rest. Only a source and destination of one storage can overlap, so
+// only such a blit looks for a row that reads its own writes.
 template <typename Combine, bool kFast>
 class RowWalk {
   static constexpr bool kHasKernel =
       std::is_same_v<Combine, AlphaCombine> || std::is_same_v<Combine, PremultipliedCombine>;
 
  public:
-  RowWalk() {
+  explicit RowWalk(bool may_overlap) : may_overlap_(may_overlap) {
     if constexpr (std::is_same_v<Combine, AlphaCombine>) kernel_ = BestRowKernels().alpha;  // blit_rows.h
     if constexpr (std::is_same_v<Combine, PremultipliedCombine>) kernel_ = BestRowKernels().premultiplied;
   }
 
   void operator()(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) const {
-    if (WalkReadsOwnWrites(dst, src, n)) {
+    if (may_overlap_ && WalkReadsOwnWrites(dst, src, n)) {
       CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
     } else if constexpr (std::is_same_v<Combine, CopyCombine>) {
       std::memmove(static_cast<void*>(dst), src, static_cast<size_t>(n) * sizeof(Rgba));
@@ -47,14 +48,33 @@ class RowWalk {
       if (n >= kNarrowRow) {
         kernel_(dst, src, n);
       } else {
-        for (int64_t i = 0; i < n; ++i) StoreWord(dst + i, ApplySelecting<Combine>(LoadWord(src + i), LoadWord(dst + i)));
+        for (int64_t i = 0; i < n; ++i) Pixel(dst + i, src + i, k_colour);
       }
     } else {
       CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
     }
   }
 
+  // One pixel, as a column's rows are: it is read before it is written, so
+  // overlap does not matter. The destination is read only to be blended: a
+  // column's rows lie far apart, and waiting for each of them costs more
+  // than the occasional mispredicted branch.
+  static void Pixel(Rgba* dst, const Rgba* src, uint32_t k_colour) {
+    if constexpr (kHasKernel) {
+      const uint32_t s = LoadWord(src);
+      const uint32_t a = s >> 24;
+      if (a == 255) {
+        StoreWord(dst, s);
+      } else if (a != 0) {
+        StoreWord(dst, Combine::Blend(s, LoadWord(dst), a));
+      }
+    } else {
+      StoreWord(dst, Combine::template Apply<kFast>(LoadWord(src), LoadWord(dst), k_colour));
+    }
+  }
+
  private:
+  bool may_overlap_;
   RowKernel kernel_ = nullptr;
 };
 
@@ -119,7 +139,7 @@ void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, int32_t width, i
   if (!ClipArea(to, int64_t{to_x} - from.pivot_x_, int64_t{to_y} - from.pivot_y_, width, height, &clip)) {
     return;
   }
-  const RowWalk<Combine, true> walk;
+  const RowWalk<Combine, true> walk(to.storage_ == from.storage_);
   // Held in locals: the pixel stores may alias the storages' fields, which
   // would otherwise be read again on every row.
   const RowSpan* const spans = source.row_spans_.data();
@@ -127,6 +147,13 @@ void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, int32_t width, i
   const int64_t dst_stride = to.storage_->width_, src_stride = source.width_;
   Rgba* dst_row = DestinationRow(to, clip, clip.first_row);
   const Rgba* src_row = source.pixels_.data() + clip.first_row * src_stride;
+  if (end_col - first_col == 1) {  // a column: one test and one pixel a row
+    for (int64_t i = clip.first_row; i < end_row; ++i, dst_row += dst_stride, src_row += src_stride) {
+      const RowSpan span = spans[i];
+      if (span.first <= first_col && first_col < span.end) walk.Pixel(dst_row + first_col, src_row + first_col, k_colour);
+    }
+    return;
+  }
   for (int64_t i = clip.first_row; i < end_row; ++i, dst_row += dst_stride, src_row += src_stride) {
     const RowSpan span = spans[i];
     const int64_t first = std::max<int64_t>(span.first, first_col);
@@ -144,14 +171,27 @@ void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sp
   const int64_t src_x0 = (clip.first_col * from_width) / to_width;
   const int64_t base_y = (clip.first_row * from_height * 65536) / to_height;
   const int64_t columns = clip.end_col - clip.first_col;
-  int64_t acc_y = base_y;
-  const RowWalk<Combine, false> walk;
+  const RowWalk<Combine, false> walk(to.storage_ == from.storage_);
   // Held in locals, as in BlitRowSpans.
   const int64_t dst_stride = to.storage_->width_;
   const int64_t end_row = clip.end_row;
   const Rgba* const src_origin = SourceRow(from, 0);
   const int64_t src_stride = from.storage_->width_;
   Rgba* dst = DestinationRow(to, clip, clip.first_row) + clip.first_col;
+  if (step_x == 65536 && step_y == 65536) {  // source rows and columns step one by one
+    const Rgba* src = src_origin + (base_y / 65536) * src_stride + src_x0;
+    if (columns == 1) {
+      for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride, src += src_stride) {
+        walk.Pixel(dst, src, k_colour);
+      }
+      return;
+    }
+    for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride, src += src_stride) {
+      walk(dst, src, columns, k_colour);
+    }
+    return;
+  }
+  int64_t acc_y = base_y;
   for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride) {
     const int64_t v = acc_y / 65536;
     acc_y += step_y;

@@ -28,11 +28,13 @@ void PremultipliedRowPlain(Rgba* dst, const Rgba* src, int64_t n) {
 // unpacking: the red-blue lanes (s & 0x00FF00FF) and the green-alpha lanes
 // (s >> 8 per 16 bits), each multiplied by the weight a or k = 255 - a held in
 // both lanes of its pixel. Every product and sum stays below 65536, so the
-// lanes give exactly the per-channel formulas. Opaque pixels are taken whole
-// and transparent ones leave the destination as it was, as in the combines,
-// by selecting per pixel rather than by branching on whole blocks: in mixed
-// alpha, mispredicted branches cost more than the arithmetic they skip
-// (half the speed of the AVX2 kernel in the row benchmark).
+// lanes give exactly the per-channel formulas. A block whose pixels are all
+// opaque is stored without reading the destination and one whose pixels are
+// all clear is left alone; in other blocks opaque and clear pixels are
+// selected per pixel, not branched to. Pictures and glyphs are mostly long
+// opaque and clear runs, where the skip doubles the speed; in content of
+// short runs of every kind the block test mispredicts and costs about half
+// (row benchmark, docs/benchmarks.md).
 
 #if VELKOR_HAS_SSE2
 namespace {
@@ -88,6 +90,11 @@ void BlendRowSse2(Rgba* dst, const Rgba* src, int64_t n) {
     const __m128i s_alpha = _mm_and_si128(s, alpha_mask);
     const __m128i opaque = _mm_cmpeq_epi32(s_alpha, alpha_mask);
     const __m128i clear = _mm_cmpeq_epi32(s_alpha, _mm_setzero_si128());
+    if (_mm_movemask_epi8(opaque) == 0xFFFF) {  // all 4 opaque
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+      continue;
+    }
+    if (_mm_movemask_epi8(clear) == 0xFFFF) continue;  // all 4 clear
     const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
     const __m128i a = AlphaLanes4(s);
     const __m128i k = _mm_xor_si128(a, low_bytes);
@@ -137,24 +144,34 @@ VELKOR_AVX2 inline __m256i PremultipliedBlend8(__m256i s, __m256i d, __m256i k) 
   return _mm256_or_si256(red_blue, green);
 }
 
+// One block of 8: opaque lanes take s, clear lanes keep d, the rest the blend.
 template <bool kPremultiplied>
-VELKOR_AVX2 void BlendRowAvx2(Rgba* dst, const Rgba* src, int64_t n) {
+VELKOR_AVX2 inline __m256i BlendSelect8(__m256i s, __m256i d) {
   const __m256i alpha_mask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i low_bytes = _mm256_set1_epi32(0x00FF00FF);
   // Byte 3 of each pixel (its alpha) into bytes 0 and 2, zeros elsewhere.
   const __m256i alpha_lanes = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1,  //
                                                3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+  const __m256i a = _mm256_shuffle_epi8(s, alpha_lanes);
+  const __m256i k = _mm256_xor_si256(a, low_bytes);
+  __m256i out = kPremultiplied ? PremultipliedBlend8(s, d, k) : AlphaBlend8(s, d, a, k);
+  const __m256i s_alpha = _mm256_and_si256(s, alpha_mask);
+  out = _mm256_blendv_epi8(out, s, _mm256_cmpeq_epi32(s_alpha, alpha_mask));
+  return _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(s_alpha, _mm256_setzero_si256()));
+}
+
+template <bool kPremultiplied>
+VELKOR_AVX2 void BlendRowAvx2(Rgba* dst, const Rgba* src, int64_t n) {
+  const __m256i alpha_mask = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   int64_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-    const __m256i a = _mm256_shuffle_epi8(s, alpha_lanes);
-    const __m256i k = _mm256_xor_si256(a, low_bytes);
-    __m256i out = kPremultiplied ? PremultipliedBlend8(s, d, k) : AlphaBlend8(s, d, a, k);
-    const __m256i s_alpha = _mm256_and_si256(s, alpha_mask);
-    out = _mm256_blendv_epi8(out, s, _mm256_cmpeq_epi32(s_alpha, alpha_mask));
-    out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(s_alpha, _mm256_setzero_si256()));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    __m256i* d = reinterpret_cast<__m256i*>(dst + i);
+    if (_mm256_testc_si256(s, alpha_mask)) {  // all 8 opaque
+      _mm256_storeu_si256(d, s);
+    } else if (!_mm256_testz_si256(s, alpha_mask)) {  // not all 8 clear
+      _mm256_storeu_si256(d, BlendSelect8<kPremultiplied>(s, _mm256_loadu_si256(d)));
+    }
   }
   // GCC leaves the upper halves dirty on the tail call below, and then every
   // SSE instruction of the thread runs several times slower on some

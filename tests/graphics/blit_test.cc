@@ -365,6 +365,41 @@ uint32_t CombineReference(BlendMode mode, uint32_t s, uint32_t d) {
   }
 }
 
+// 1-pixel columns, a storage of their own (row spans: a row whose pixel is
+// clear is not visited, which copy and add show) and cut from a wider one
+// (the general path: every row visited), clipped at each edge, give the
+// per-pixel formula of each mode.
+TEST(BlitTest, ColumnsVisitTheirRowsAsWiderDrawsDo) {
+  constexpr int32_t kRows = 12;
+  const BlendMode modes[] = {kBlendCopy, kBlendAlpha, kBlendPremultiplied, kBlendAdd};
+  const std::tuple<int32_t, int32_t> positions[] = {{2, 0}, {0, -4}, {4, 3}, {1, -20}, {-1, 2}, {5, 0}};
+  const Sprite sheet = NoiseSprite(5, kRows, 77);
+  Sprite own;
+  own.Create(1, kRows);
+  for (int32_t y = 0; y < kRows; ++y) SetPixel(own, 0, y, PixelAt(sheet, 3, y));
+  own.ComputeRowSpans();
+  Sprite cut;
+  cut.Reference(sheet, 3, 0, 1, kRows);
+  for (BlendMode mode : modes) {
+    for (bool spans : {true, false}) {
+      for (const auto& [x, y] : positions) {
+        const Sprite destination = NoiseSprite(5, 8, 5, false);
+        std::vector<uint32_t> expected = Words(destination);
+        for (int32_t row = 0; row < kRows; ++row) {
+          const uint32_t s = PixelAt(sheet, 3, row);
+          const int32_t to_y = y + row;
+          if (x < 0 || x >= 5 || to_y < 0 || to_y >= 8 || (spans && s >> 24 == 0)) continue;
+          uint32_t& d = expected[static_cast<size_t>(to_y * 5 + x)];
+          d = CombineReference(mode, s, d);
+        }
+        (spans ? own : cut).Draw(destination, x, y, mode, kSampleNearest, Rgba());
+        ASSERT_EQ(Words(destination), expected)
+            << "mode " << mode << (spans ? ", own column" : ", cut column") << " at " << x << ", " << y;
+      }
+    }
+  }
+}
+
 // Modes whose rows may run several pixels at a time, drawn onto a view of
 // their own storage shifted by -17 to 17 pixels: the result is the plain
 // left-to-right walk's, which reads what it has just written.
