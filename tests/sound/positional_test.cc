@@ -237,6 +237,14 @@ void ReferenceMixBothEars(SoundTask& entry, const Listener& listener, float* mix
   ReferenceMixPositional(entry, listener, 1, mix + 1, count);
 }
 
+// A stereo sound of FRAMES frames of full-scale noise.
+Sound NoiseSound(std::mt19937& random, int frames) {
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  std::vector<int16_t> samples(size_t(frames) * 2);
+  for (int16_t& s : samples) s = int16_t(sample(random));
+  return test::PcmSound(samples);
+}
+
 // Two plays mixed as a pair give the very floats and ear states of the two
 // mixed one after the other: plays ahead of, beside and behind each ear, mid
 // glide, near the end of their data (where the integer walk is refused), and
@@ -244,12 +252,7 @@ void ReferenceMixBothEars(SoundTask& entry, const Listener& listener, float* mix
 TEST(PositionalPair, MatchesThePlaysOneAfterTheOther) {
   std::mt19937 random(21);
   std::uniform_real_distribution<float> unit(-1, 1);
-  std::uniform_int_distribution<int> sample(-32768, 32767);
-  auto noise = [&](int frames) {
-    std::vector<int16_t> samples(size_t(frames) * 2);
-    for (int16_t& s : samples) s = int16_t(sample(random));
-    return test::PcmSound(samples);
-  };
+  auto noise = [&](int frames) { return NoiseSound(random, frames); };
   const Sound sounds[] = {noise(44100), noise(500), noise(230)};
   const std::vector<uint8_t> ogg = test::EncodeOgg(test::TestTones(600), 2, 44100);
   Sound streamed;
@@ -302,12 +305,7 @@ TEST(PositionalPair, MatchesThePlaysOneAfterTheOther) {
 TEST(PositionalRun, WalkedMatchesThePlainKernelPlayAfterPlay) {
   std::mt19937 random(31);
   std::uniform_real_distribution<float> unit(-1, 1);
-  std::uniform_int_distribution<int> sample(-32768, 32767);
-  auto noise = [&](int frames) {
-    std::vector<int16_t> samples(size_t(frames) * 2);
-    for (int16_t& s : samples) s = int16_t(sample(random));
-    return test::PcmSound(samples);
-  };
+  auto noise = [&](int frames) { return NoiseSound(random, frames); };
   const Sound sounds[] = {noise(44100), noise(44100), noise(700), noise(500)};
   const std::vector<uint8_t> ogg = test::EncodeOgg(test::TestTones(600), 2, 44100);
   Sound streamed;
