@@ -178,19 +178,6 @@ void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sp
   const Rgba* const src_origin = SourceRow(from, 0);
   const int64_t src_stride = from.storage_->width_;
   Rgba* dst = DestinationRow(to, clip, clip.first_row) + clip.first_col;
-  if (step_x == 65536 && step_y == 65536) {  // source rows and columns step one by one
-    const Rgba* src = src_origin + (base_y / 65536) * src_stride + src_x0;
-    if (columns == 1) {
-      for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride, src += src_stride) {
-        walk.Pixel(dst, src, k_colour);
-      }
-      return;
-    }
-    for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride, src += src_stride) {
-      walk(dst, src, columns, k_colour);
-    }
-    return;
-  }
   int64_t acc_y = base_y;
   for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride) {
     const int64_t v = acc_y / 65536;
