@@ -90,12 +90,10 @@ thread_local std::vector<std::string>* g_captured_lines = nullptr;
 void WakeLogger(LoggerState& logger) {
   // The logger tests the queue under the sleep mutex before it waits, so
   // notifying under the same mutex cannot fall between its test and its wait.
-  // The push's store into its slot and this load of the waiting flag are a
-  // store then a load of two places, as are the logger's setting of the flag
-  // and its look at the slot: without a full fence on each side both may see
-  // the other's old value (x86 lets a load pass an earlier store), and the
-  // logger would sleep beside a line that nobody wakes it for.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // The push's claim and this load are sequentially consistent, as are the
+  // logger's setting of the flag and its look at the claims (WaitForLine):
+  // one of the two sides sees the other, so no wake-up is lost and no fence
+  // is needed here.
   if (logger.waiting_.load()) {
     std::lock_guard<std::mutex> lock(logger.sleep_mutex_);
     logger.wake_.notify_one();
@@ -108,14 +106,24 @@ void Enqueue(LineRecord* line) {
   WakeLogger(logger);
 }
 
-// Takes the next line, sleeping while there is none.
+// Takes the next line, sleeping while there is none. It sleeps only when no
+// push has claimed a slot it has not taken: a push whose claim it missed sees
+// the waiting flag and wakes it (WakeLogger). A push claimed but not stored
+// yet is stored right after its claim, so the logger yields until it lands.
 LineRecord* WaitForLine(LoggerState& logger) {
   LineRecord* line = nullptr;
   logger.waiting_.store(true);
-  std::atomic_thread_fence(std::memory_order_seq_cst);  // see WakeLogger
   {
     std::unique_lock<std::mutex> lock(logger.sleep_mutex_);
-    while (!logger.queue_.Pop(&line)) logger.wake_.wait(lock);
+    while (!logger.queue_.Pop(&line)) {
+      if (logger.queue_.HasClaimsLeft()) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+      } else {
+        logger.wake_.wait(lock);
+      }
+    }
   }
   logger.waiting_.store(false);
   return line;
