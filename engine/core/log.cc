@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <utility>
@@ -22,45 +23,49 @@ namespace {
 
 constexpr const char* kLogFileName = "log.txt";
 
-// Lines travel in blocks that circulate through a pool: a thread fills the
-// lines of the block it holds one by one and pushes each, and takes a new
-// block only once per kLinesPerBlock lines, so the pool's shared counters are
-// touched once a block rather than once a line. The logger thread gives a
-// block back when it has written all its lines. A line of ordinary length is
-// kept inside its record, so a block, even a new one, is one allocation for
-// all its lines.
-constexpr int kLinesPerBlock = 32;
+// Lines travel in blocks that circulate through a pool: a thread packs its
+// lines one after another into the block it holds and pushes each, and takes
+// a new block only when the next line does not fit, so the pool's shared
+// counters are touched once a block rather than once a line, and a line costs
+// its own bytes and a small header, no more. The logger thread gives a block
+// back when it has written all its lines. A line longer than a whole block
+// gets a record of its own, freed once written.
+constexpr size_t kBlockBytes = 4096;
 constexpr uint32_t kPooledBlocks = 512;
-constexpr size_t kInlineLineBytes = 128;
 
 struct LineBlock;
 
-struct LineRecord {
-  // Longer lines than the record holds go to long_text; when the block comes
-  // back that buffer is let go, so pooled blocks hold a bounded amount.
-  void Assign(const char* text, size_t size) {
-    size_ = size;
-    if (size <= kInlineLineBytes) {
-      std::memcpy(inline_text_, text, size);
-    } else {
-      long_text_.assign(text, size);
-    }
-  }
-  const char* Data() const { return size_ <= kInlineLineBytes ? inline_text_ : long_text_.data(); }
+// The header of one line; its bytes follow it.
+struct alignas(16) LineRecord {
+  const char* Data() const { return reinterpret_cast<const char*>(this + 1); }
   size_t Size() const { return size_; }
-  void ReleaseLongText() { std::string().swap(long_text_); }
 
-  LineBlock* block_ = nullptr;  // null for the quit marker
+  LineBlock* block_ = nullptr;  // null for a record of its own and the quit marker
   size_t size_ = 0;
-  char inline_text_[kInlineLineBytes];
-  std::string long_text_;
 };
 
+constexpr size_t RecordBytes(size_t text_size) {
+  return (sizeof(LineRecord) + text_size + alignof(LineRecord) - 1) & ~(alignof(LineRecord) - 1);
+}
+
+// A record of its own, for the quit marker and the longest lines.
+LineRecord* NewLoneRecord(const char* text, size_t size) {
+  auto* line = new (::operator new(RecordBytes(size), std::align_val_t{alignof(LineRecord)})) LineRecord;
+  line->size_ = size;
+  std::memcpy(line + 1, text, size);
+  return line;
+}
+
+void DeleteLoneRecord(LineRecord* line) { ::operator delete(line, std::align_val_t{alignof(LineRecord)}); }
+
 struct LineBlock {
-  LineRecord lines[kLinesPerBlock];
-  // Lines not written yet, counting those its thread has still to fill: the
-  // block is free again when this reaches zero.
+  // While a thread fills the block this holds kFilling plus the lines written
+  // so far (the logger counts each one down); the thread subtracts kFilling
+  // less the lines it placed when it lets the block go, so it reaches zero
+  // when the last line is written, on whichever side comes last.
+  static constexpr int kFilling = 1 << 30;
   std::atomic<int> outstanding{0};
+  alignas(LineRecord) unsigned char bytes[kBlockBytes];
 };
 
 struct LoggerState {
@@ -90,12 +95,10 @@ thread_local std::vector<std::string>* g_captured_lines = nullptr;
 void WakeLogger(LoggerState& logger) {
   // The logger tests the queue under the sleep mutex before it waits, so
   // notifying under the same mutex cannot fall between its test and its wait.
-  // The push's store into its slot and this load of the waiting flag are a
-  // store then a load of two places, as are the logger's setting of the flag
-  // and its look at the slot: without a full fence on each side both may see
-  // the other's old value (x86 lets a load pass an earlier store), and the
-  // logger would sleep beside a line that nobody wakes it for.
-  std::atomic_thread_fence(std::memory_order_seq_cst);
+  // The push's claim and this load are sequentially consistent, as are the
+  // logger's setting of the flag and its look at the claims (WaitForLine):
+  // one of the two sides sees the other, so no wake-up is lost and no fence
+  // is needed here.
   if (logger.waiting_.load()) {
     std::lock_guard<std::mutex> lock(logger.sleep_mutex_);
     logger.wake_.notify_one();
@@ -108,45 +111,76 @@ void Enqueue(LineRecord* line) {
   WakeLogger(logger);
 }
 
-// Takes the next line, sleeping while there is none.
+// Takes the next line, sleeping while there is none. It sleeps only when no
+// push has claimed a slot it has not taken: a push whose claim it missed sees
+// the waiting flag and wakes it (WakeLogger). A push claimed but not stored
+// yet is stored right after its claim, so the logger yields until it lands.
 LineRecord* WaitForLine(LoggerState& logger) {
   LineRecord* line = nullptr;
   logger.waiting_.store(true);
-  std::atomic_thread_fence(std::memory_order_seq_cst);  // see WakeLogger
   {
     std::unique_lock<std::mutex> lock(logger.sleep_mutex_);
-    while (!logger.queue_.Pop(&line)) logger.wake_.wait(lock);
+    while (!logger.queue_.Pop(&line)) {
+      if (logger.queue_.HasClaimsLeft()) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+      } else {
+        logger.wake_.wait(lock);
+      }
+    }
   }
   logger.waiting_.store(false);
   return line;
 }
 
-// The block this thread fills its lines into, and the next line to fill.
+// The block this thread packs its lines into.
 struct HeldBlock {
   LineBlock* block = nullptr;
-  int next_line = 0;
+  size_t used = 0;  // bytes of the block taken by lines
+  int lines = 0;    // lines placed in it
 
-  // A thread that ends gives up the lines it did not fill; whoever sees the
-  // last line done (the logger or this thread) frees the block.
+  // Lets the block go; true when its lines were all written already, so that
+  // it is this thread's alone again.
+  bool Release() {
+    const int rest = LineBlock::kFilling - lines;
+    return block->outstanding.fetch_sub(rest) == rest;
+  }
+
+  void Open(LineBlock* fresh) {
+    block = fresh;
+    block->outstanding.store(LineBlock::kFilling, std::memory_order_relaxed);
+    used = 0;
+    lines = 0;
+  }
+
+  // A thread that ends lets its block go; whoever sees the last line done
+  // (the logger or this thread) frees it.
   ~HeldBlock() {
-    if (!block) return;
-    const int unfilled = kLinesPerBlock - next_line;
-    if (block->outstanding.fetch_sub(unfilled) == unfilled) delete block;
+    if (block && Release()) delete block;
   }
 };
 thread_local HeldBlock g_held_block;
 
-LineRecord* NextLineRecord() {
+// The record for a line of `size` bytes, its text copied in.
+LineRecord* PlaceLine(const char* text, size_t size) {
+  const size_t bytes = RecordBytes(size);
+  if (bytes > kBlockBytes) return NewLoneRecord(text, size);
   HeldBlock& held = g_held_block;
-  if (!held.block) {
-    held.block = Logger().blocks_.Take();
-    if (!held.block) held.block = new LineBlock;
-    held.block->outstanding.store(kLinesPerBlock, std::memory_order_relaxed);
-    held.next_line = 0;
+  if (!held.block || held.used + bytes > kBlockBytes) {
+    if (held.block && held.Release()) {
+      held.Open(held.block);  // every line written: fill it again
+    } else {
+      LineBlock* fresh = Logger().blocks_.Take();
+      held.Open(fresh ? fresh : new LineBlock);
+    }
   }
-  LineRecord* line = &held.block->lines[held.next_line];
+  auto* line = new (held.block->bytes + held.used) LineRecord;
   line->block_ = held.block;
-  if (++held.next_line == kLinesPerBlock) held.block = nullptr;
+  line->size_ = size;
+  std::memcpy(line + 1, text, size);
+  held.used += bytes;
+  ++held.lines;
   return line;
 }
 
@@ -157,17 +191,17 @@ void Emit(const char* text, size_t size) {
     g_captured_lines->emplace_back(text, size);
     return;
   }
-  LineRecord* line = NextLineRecord();
-  line->Assign(text, size);
-  Enqueue(line);
+  Enqueue(PlaceLine(text, size));
 }
 
 // Logger thread only, after writing the line.
 void LineDone(LoggerState& logger, LineRecord* line) {
   LineBlock* block = line->block_;
-  if (block->outstanding.fetch_sub(1) != 1) return;
-  for (LineRecord& kept : block->lines) kept.ReleaseLongText();
-  logger.blocks_.GiveBack(block);
+  if (!block) {
+    DeleteLoneRecord(line);
+    return;
+  }
+  if (block->outstanding.fetch_sub(1) == 1) logger.blocks_.GiveBack(block);
 }
 
 // Opening a named pipe to write waits for a reader, for ever if none comes;
@@ -224,8 +258,7 @@ void StartLogger() {
     FatalError("StartLogger called with g_quit_item already initialized");
   }
   g_enabled.store(true);
-  LineRecord* quit_item = new LineRecord;
-  quit_item->Assign("g_quit_item", 11);
+  LineRecord* quit_item = NewLoneRecord("g_quit_item", 11);
   g_quit_item.store(quit_item);
   logger.thread_ = std::thread(LoggerThreadFunction);
 }
@@ -298,7 +331,7 @@ void LoggerThreadFunction() {
       if (file.bad()) fatal("Error in LoggerThreadFunction. Can't write the file, file_name: ");
       watch([&] { file.close(); });
       if (file.fail()) fatal("Error in LoggerThreadFunction. Can't close the file, file_name: ");
-      delete line;
+      DeleteLoneRecord(line);
       return;
     }
 

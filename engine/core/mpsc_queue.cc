@@ -135,7 +135,8 @@ struct MpscQueueBase::Impl {
   // inside the tail segment, and a stored slot at the read index with nothing
   // set aside. Everything else is in the out-of-line halves.
   void Push(void* pointer) {
-    const uint64_t k = claim_counter_.fetch_add(1);
+    // Sequentially consistent: HasClaimsLeft's promise rests on it.
+    const uint64_t k = claim_counter_.fetch_add(1, std::memory_order_seq_cst);
     QueueSegment* s = tail_.load();
     const uint64_t offset = k - s->base_;  // wraps round when k < base
     if (offset < segment_size_ && !pause_) [[likely]] {
@@ -354,6 +355,10 @@ MpscQueueBase::~MpscQueueBase() { delete impl_; }
 void MpscQueueBase::Push(void* pointer) { impl_->Push(pointer); }
 
 bool MpscQueueBase::Pop(void** pointer) { return impl_->Pop(pointer); }
+
+bool MpscQueueBase::HasClaimsLeft() const {
+  return impl_->claim_counter_.load() != impl_->read_index_ || !impl_->retry_.Empty() || !impl_->pending_.Empty();
+}
 
 void MpscQueueBase::SetPushPauseForTest(PushPause pause, void* context) {
   impl_->pause_ = pause;

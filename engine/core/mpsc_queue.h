@@ -34,6 +34,13 @@ class MpscQueueBase {
   // before Pop reads the producers' claim counter, so a false costs a few
   // hundred nanoseconds (0.35-0.7 us on the machine the benchmarks ran on).
   bool Pop(void** pointer);
+  // Consumer thread only: whether a push has claimed a slot that Pop has not
+  // taken yet, its pointer stored or not. The claim is a sequentially
+  // consistent read-modify-write and this reads it sequentially
+  // consistently, so a consumer that sets a flag (seq_cst) before asking and
+  // a producer that reads the flag (seq_cst) after its push cannot both miss
+  // each other: a consumer's sleep needs no further fence.
+  bool HasClaimsLeft() const;
 
   // For tests: segments currently linked (consumer thread only).
   int SegmentCount() const;
@@ -57,6 +64,7 @@ class MpscQueue {
     *pointer = static_cast<T*>(p);
     return true;
   }
+  bool HasClaimsLeft() const { return base_.HasClaimsLeft(); }
   int SegmentCount() const { return base_.SegmentCount(); }
 
  private:

@@ -174,6 +174,41 @@ TEST(MpscQueue, SlotsStillBeingStoredComeAfterTheLaterOnesInClaimOrder) {
   EXPECT_EQ(queue.SegmentCount(), 1);
 }
 
+// What the logger decides its sleep by: every push not taken yet counts, its
+// pointer stored or not, and whether or not Pop has looked since.
+TEST(MpscQueue, ClaimsLeftCountEveryPushNotTakenYet) {
+  MpscQueueBase queue(16);
+  void* out = nullptr;
+  EXPECT_FALSE(queue.HasClaimsLeft());
+  for (uintptr_t i = 0; i < 17; ++i) queue.Push(Token(i));
+  EXPECT_TRUE(queue.HasClaimsLeft());
+  for (uintptr_t i = 0; i < 17; ++i) ASSERT_TRUE(queue.Pop(&out));
+  EXPECT_FALSE(queue.HasClaimsLeft());
+
+  // A producer held between its claim and its store.
+  struct Holds {
+    std::latch claimed{1}, release{1};
+  } holds;
+  queue.SetPushPauseForTest(
+      [](void* context, PushStep step, uint64_t) {
+        auto& h = *static_cast<Holds*>(context);
+        if (step == PushStep::kClaimed) {
+          h.claimed.count_down();
+          h.release.wait();
+        }
+      },
+      &holds);
+  std::thread held([&queue] { queue.Push(Token(17)); });
+  holds.claimed.wait();
+  EXPECT_TRUE(queue.HasClaimsLeft());
+  holds.release.count_down();
+  held.join();
+  queue.SetPushPauseForTest(nullptr, nullptr);
+  ASSERT_TRUE(queue.Pop(&out));
+  EXPECT_EQ(Value(out), 17u);
+  EXPECT_FALSE(queue.HasClaimsLeft());
+}
+
 // Producers push (producer, sequence) pairs while the consumer pops: every
 // value arrives exactly once and each producer's values in its own order.
 TEST(MpscQueue, ConcurrentProducersEachValueOnceInProducerOrder) {

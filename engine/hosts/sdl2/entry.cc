@@ -16,7 +16,6 @@
 #include "engine/present/screen.h"
 #include "engine/core/fatal.h"
 #include "engine/host.h"
-#include "engine/hosts/common/huge_page_heap.h"
 #include "engine/hosts/common/window_input.h"
 #include "engine/hosts/common/window_size.h"
 #include "engine/hosts/sdl2/sdl_keys.h"
@@ -42,12 +41,6 @@ struct EngineThreadParams {
   int32_t screen_width = 0;
   int32_t screen_height = 0;
 };
-
-// Heap set aside in 2 MB pages at start: the game's loaded data and the
-// driver's buffers fit in it. The part faulted in while the window opens is
-// about what loading uses before the title shows.
-constexpr size_t kStartUpHeapReserve = size_t{512} << 20;
-constexpr size_t kStartUpHeapPrefault = size_t{192} << 20;
 
 // What to check when the window or its OpenGL surface can't be made.
 constexpr const char* kCheckDisplay =
@@ -187,9 +180,6 @@ void RunEventLoop() {
 
 int main(int argc, char** argv) {
   using namespace velkor;
-  // Loading touches a few hundred megabytes of fresh memory (the pack, the
-  // decoded sounds, the level's pictures, the navigation fields).
-  UseHugePageHeap(kStartUpHeapReserve, kStartUpHeapPrefault);
   StartLogger();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     SdlFatal("Can't open the game window: SDL's video did not start", kCheckDisplay);
