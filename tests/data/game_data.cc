@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "engine/formats/pack_format.h"
 #include "support/test_host.h"
 
 namespace nevrin::test {
@@ -12,36 +13,15 @@ std::string DataDirectory() { return NEVRIN_DATA_DIR; }
 
 std::vector<Entry> ReadPack(const std::string& file_name) {
   const std::string bytes = velkor::test::ReadWholeFile(DataDirectory() + "/" + file_name);
+  std::vector<velkor::PackEntryView> views;
+  std::string error;
+  if (!velkor::ReadPackEntries(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), views, error)) {
+    ADD_FAILURE() << "data/" << file_name << ": " << error;
+  }
   std::vector<Entry> entries;
-  size_t at = 0;
-  auto read_u64 = [&](uint64_t& value) {
-    if (bytes.size() - at < 8) return false;
-    value = 0;
-    for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
-    at += 8;
-    return true;
-  };
-  uint64_t count = 0;
-  if (!read_u64(count)) {
-    ADD_FAILURE() << "data/" << file_name << " is missing or shorter than its count";
-    return entries;
+  for (const velkor::PackEntryView& view : views) {
+    entries.emplace_back(std::string(view.name), std::vector<uint8_t>(view.data.begin(), view.data.end()));
   }
-  for (uint64_t i = 0; i < count; ++i) {
-    uint64_t name_size = 0, data_size = 0;
-    if (!read_u64(name_size) || name_size > bytes.size() - at) {
-      ADD_FAILURE() << "entry " << i << ": name runs past the end";
-      return entries;
-    }
-    std::string name = bytes.substr(at, name_size);
-    at += name_size;
-    if (!read_u64(data_size) || data_size > bytes.size() - at) {
-      ADD_FAILURE() << name << ": contents run past the end";
-      return entries;
-    }
-    entries.emplace_back(std::move(name), std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + data_size));
-    at += data_size;
-  }
-  EXPECT_EQ(at, bytes.size()) << "bytes after the last entry";
   return entries;
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/formats/little_endian.h"
 #include "engine/sound/sound.h"
 #include "engine/sound/vorbis_header_check.h"
 #include "sound/ogg_fixture.h"
@@ -23,13 +24,8 @@ size_t CommentPacketAt(const std::vector<uint8_t>& ogg) {
   return it == ogg.end() ? 0 : size_t(it - ogg.begin());
 }
 
-void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(value >> (8 * i));
-}
-uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at) {
-  return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-         uint32_t(bytes[at + 3]) << 24;
-}
+void PutU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { velkor::StoreLe32(bytes.data() + at, value); }
+uint32_t GetU32(const std::vector<uint8_t>& bytes, size_t at) { return velkor::ReadLe32(bytes.data() + at); }
 
 TEST(VorbisCommentHeader, SoundFilesPassAndOverlongCountsOrLengthsAreRefused) {
   const std::vector<uint8_t> ogg = test::EncodeOgg(test::TestTones(4410), 2, 44100);
