@@ -16,7 +16,7 @@
 #include "engine/sound/vorbis_open_failure.h"
 #include "engine/sound/vorbis_seek.h"
 #include "engine/sound/vorbis_setup_check.h"
-#include "engine/sound/wav_chunks.h"
+#include "engine/formats/wav_chunks.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #define STB_VORBIS_NO_STDIO

@@ -8,12 +8,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "engine/formats/little_endian.h"
+#include "engine/formats/wav_chunks.h"
 #include "tools/assets/synth_parts.h"
 #include "tools/datakit/random.h"
 #include "tools/datakit/reverb.h"
@@ -30,29 +32,19 @@ std::atomic<int> g_speech_counter{0};
 
 // espeak-ng writes 16-bit mono PCM; reads its samples and rate.
 bool ParseMonoWav(const std::vector<uint8_t>& bytes, Signal& out, int& rate) {
-  if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF") return false;
-  size_t at = 12;
-  int channels = 0, bits = 0;
-  rate = 0;
-  while (at + 8 <= bytes.size()) {
-    const std::string tag(bytes.begin() + at, bytes.begin() + at + 4);
-    const size_t size = std::min<size_t>(velkor::ReadLe32(bytes.data() + at + 4), bytes.size() - at - 8);
-    const size_t body = at + 8;
-    if (tag == "fmt " && size >= 16) {
-      channels = velkor::ReadLe16(bytes.data() + body + 2);
-      rate = static_cast<int>(velkor::ReadLe32(bytes.data() + body + 4));
-      bits = velkor::ReadLe16(bytes.data() + body + 14);
-    } else if (tag == "data") {
-      if (channels != 1 || bits != 16 || rate <= 0) return false;
-      out.resize(size / 2);
-      for (size_t i = 0; i < out.size(); ++i) {
-        out[i] = static_cast<int16_t>(velkor::ReadLe16(bytes.data() + body + 2 * i)) / 32768.0f;
-      }
-      return true;
-    }
-    at = body + size + (size & 1);
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+    return false;
   }
-  return false;
+  const int64_t riff_size = std::min<int64_t>(velkor::ReadLe32(bytes.data() + 4), int64_t(bytes.size()) - 8);
+  const velkor::WavChunks chunks = velkor::FindWavChunks(bytes.data(), riff_size);
+  if (chunks.error) return false;
+  const int channels = velkor::ReadLe16(chunks.fmt + 2);
+  const int bits = velkor::ReadLe16(chunks.fmt + 14);
+  rate = static_cast<int>(velkor::ReadLe32(chunks.fmt + 4));
+  if (channels != 1 || bits != 16 || rate <= 0) return false;
+  out.resize(static_cast<size_t>(chunks.data_size) / 2);
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(velkor::ReadLe16(chunks.data + 2 * i)) / 32768.0f;
+  return true;
 }
 
 // Evens out the syllables like a radio's AGC: each sample is scaled towards

@@ -1,5 +1,5 @@
 // The subchunk walk of a WAV file, unpadded and, failing that, padded.
-#include "engine/sound/wav_chunks.h"
+#include "engine/formats/wav_chunks.h"
 
 #include "engine/formats/little_endian.h"
 
