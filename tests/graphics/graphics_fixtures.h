@@ -9,6 +9,7 @@
 
 #include "engine/core/log.h"
 #include "engine/draw/sprite.h"
+#include "engine/formats/tga_format.h"
 #include "support/test_host.h"
 
 namespace velkor::test {
@@ -114,20 +115,21 @@ struct TgaHeaderFields {
 
 // The 18-byte header followed by `body` (id, palette and image data).
 inline std::string TgaFile(const TgaHeaderFields& h, const std::string& body) {
-  std::string out;
-  PutU8(&out, h.id_length);
-  PutU8(&out, h.color_map_type);
-  PutU8(&out, h.image_type);
-  PutU16(&out, h.color_map_first);
-  PutU16(&out, h.color_map_length);
-  PutU8(&out, h.color_map_entry_bits);
-  PutU16(&out, static_cast<uint32_t>(h.x_origin));
-  PutU16(&out, static_cast<uint32_t>(h.y_origin));
-  PutU16(&out, h.width);
-  PutU16(&out, h.height);
-  PutU8(&out, h.bpp);
-  PutU8(&out, h.descriptor);
-  return out + body;
+  // Each field keeps only the bytes the file has room for.
+  std::vector<uint8_t> header;
+  velkor::AppendTgaHeader(header, {.id_length = static_cast<uint8_t>(h.id_length),
+                                   .color_map_type = static_cast<uint8_t>(h.color_map_type),
+                                   .image_type = static_cast<uint8_t>(h.image_type),
+                                   .color_map_first = static_cast<uint16_t>(h.color_map_first),
+                                   .color_map_length = static_cast<uint16_t>(h.color_map_length),
+                                   .color_map_entry_bits = static_cast<uint8_t>(h.color_map_entry_bits),
+                                   .x_origin = static_cast<uint16_t>(h.x_origin),
+                                   .y_origin = static_cast<uint16_t>(h.y_origin),
+                                   .width = static_cast<uint16_t>(h.width),
+                                   .height = static_cast<uint16_t>(h.height),
+                                   .bits_per_pixel = static_cast<uint8_t>(h.bpp),
+                                   .descriptor = static_cast<uint8_t>(h.descriptor)});
+  return std::string(header.begin(), header.end()) + body;
 }
 
 // Uncompressed 32-bit true-colour pixels, stored as blue, green, red, alpha.

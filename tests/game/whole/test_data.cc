@@ -10,6 +10,7 @@
 #include "engine/formats/little_endian.h"
 #include "engine/formats/ogg_vorbis_encoder.h"
 #include "engine/formats/pack_format.h"
+#include "engine/formats/tga_format.h"
 #include "engine/formats/utf8.h"
 #include "engine/formats/wav_format.h"
 #include "game/screen_texts.h"
@@ -48,16 +49,12 @@ Bytes MakeOgg(double seconds, double frequency) {
 
 Bytes MakeGreyTga(int32_t width, int32_t height, bool (*floor)(int32_t, int32_t)) {
   Bytes out;
-  out.push_back(0);   // id length
-  out.push_back(0);   // no colour map
-  out.push_back(11);  // RLE grey-scale
-  for (int i = 0; i < 5; ++i) out.push_back(0);
-  Put16(out, 0);
-  Put16(out, 0);
-  Put16(out, static_cast<uint32_t>(width));
-  Put16(out, static_cast<uint32_t>(height));
-  out.push_back(8);
-  out.push_back(0);  // bottom row first
+  // RLE grey-scale, 8 bits, bottom row first.
+  velkor::AppendTgaHeader(out, {.image_type = 11,
+                                .width = static_cast<uint16_t>(width),
+                                .height = static_cast<uint16_t>(height),
+                                .bits_per_pixel = 8,
+                                .descriptor = 0});
   for (int32_t row = 0; row < height; ++row) {
     int32_t column = 0;
     while (column < width) {
@@ -183,13 +180,8 @@ void WriteTestFont(const std::filesystem::path& directory) {
     font.push_back(15);
   }
   WriteFile(directory / "data" / "velkor_one_bmf.fnt", font);
-  Bytes tga;
-  for (uint8_t byte : {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}) tga.push_back(byte);
-  Put16(tga, 16);
-  Put16(tga, 16);
-  tga.push_back(32);
-  tga.push_back(8);
-  for (int i = 0; i < 16 * 16; ++i) Put32(tga, 0xFFFFFFFF);
+  const std::vector<uint8_t> white(16 * 16 * 4, 0xFF);
+  const Bytes tga = velkor::EncodeTga32(16, 16, white.data());
   WriteFile(directory / "data" / page, tga);
 }
 
