@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/formats/bmfont_format.h"
 #include "engine/present/screen.h"
 #include "engine/present/backbuffer_draw.h"
 #include "graphics_fixtures.h"
@@ -46,10 +47,10 @@ const std::vector<CharRecord> kChars = {
 };
 
 std::string Block(uint32_t type, const std::string& contents, int64_t size = -1) {
-  std::string out;
-  PutU8(&out, type);
-  PutU32(&out, static_cast<uint32_t>(size < 0 ? contents.size() : size));
-  return out + contents;
+  std::vector<uint8_t> header;
+  velkor::AppendBmFontBlockHeader(header, static_cast<uint8_t>(type),
+                                  static_cast<uint32_t>(size < 0 ? contents.size() : size));
+  return std::string(header.begin(), header.end()) + contents;
 }
 
 std::string InfoContents(uint32_t outline) {

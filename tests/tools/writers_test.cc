@@ -12,7 +12,7 @@
 #include "tools/datakit/ogg_vorbis.h"
 #include "tools/datakit/pack_writer.h"
 #include "tools/datakit/wav_file.h"
-#include "tools/font/bmfont_writer.h"
+#include "engine/formats/bmfont_format.h"
 
 namespace nevrin::data {
 namespace {
@@ -80,7 +80,7 @@ TEST(BmFontWriter, TheEngineReadsMetricsOutlineAndGlyphPlacement) {
   Image page(8, 8);
   page.At(1, 7) = {255, 255, 255, 255};  // top-left pixel of the glyph (y counted from the top: 0)
   ASSERT_TRUE(WriteFileAtomically(log.directory().File("f_0.tga"), EncodeTga(page)));
-  BmFont font;
+  velkor::BmFont font;
   font.face_name = "Test";
   font.font_size = 8;
   font.outline = 2;
@@ -89,7 +89,7 @@ TEST(BmFontWriter, TheEngineReadsMetricsOutlineAndGlyphPlacement) {
   font.page_width = font.page_height = 8;
   font.pages = {"f_0.tga"};
   font.chars = {{0x42F, 1, 0, 3, 4, -1, 2, 5, 0}};  // Я
-  const Bytes bytes = EncodeBmFont(font);
+  const Bytes bytes = velkor::EncodeBmFont(font);
   ASSERT_GT(bytes.size(), 22u);
   EXPECT_EQ(bytes[22], 2);  // the outline byte where the loader expects it
   ASSERT_TRUE(WriteFileAtomically(log.directory().File("f.fnt"), bytes));

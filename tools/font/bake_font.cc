@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/formats/bmfont_format.h"
 #include "engine/formats/utf8.h"
 #include "game/screen_texts.h"
 #include "tools/datakit/image.h"
 #include "tools/datakit/pack_writer.h"
-#include "tools/font/bmfont_writer.h"
 
 namespace nevrin::data {
 namespace {
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  BmFont font;
+  velkor::BmFont font;
   font.face_name = std::string(face->family_name ? face->family_name : "font");
   font.font_size = static_cast<int16_t>(size);
   font.outline = kOutline;
@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
     for (int gy = 0; gy < g.image.height_; ++gy) {
       for (int gx = 0; gx < g.image.width_; ++gx) page.At(x + gx, kPageHeight - 1 - (y + gy)) = g.image.At(gx, gy);
     }
-    BmChar& c = font.chars[k];
+    velkor::BmChar& c = font.chars[k];
     c.id = g.id;
     c.x = static_cast<uint16_t>(x);
     c.y = static_cast<uint16_t>(y);
@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!WriteFileAtomically(out_path, EncodeBmFont(font))) {
+  if (!WriteFileAtomically(out_path, velkor::EncodeBmFont(font))) {
     std::fprintf(stderr, "bake_font: cannot write %s\n", out_path.c_str());
     return 1;
   }

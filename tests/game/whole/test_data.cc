@@ -7,7 +7,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "engine/formats/little_endian.h"
+#include "engine/formats/bmfont_format.h"
 #include "engine/formats/ogg_vorbis_encoder.h"
 #include "engine/formats/pack_format.h"
 #include "engine/formats/tga_format.h"
@@ -17,10 +17,6 @@
 
 namespace nevrin::testing {
 namespace {
-
-void Put16(Bytes& out, uint32_t value) { velkor::AppendLe16(out, value); }
-void Put32(Bytes& out, uint32_t value) { velkor::AppendLe32(out, value); }
-void PutText(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
 
 std::vector<float> Tone(double seconds, double frequency) {
   const size_t frames = static_cast<size_t>(seconds * 44100);
@@ -141,45 +137,23 @@ void WriteTestFont(const std::filesystem::path& directory) {
       if (cp > 32 && std::find(codepoints.begin(), codepoints.end(), cp) == codepoints.end()) codepoints.push_back(cp);
     }
   }
-  Bytes font;
-  PutText(font, "BMF");
-  font.push_back(3);
-  const std::string name = "test";
-  font.push_back(1);
-  Put32(font, static_cast<uint32_t>(14 + name.size() + 1));
-  Put16(font, 16);
-  for (int i = 0; i < 12; ++i) font.push_back(0);  // bits .. outline 0
-  PutText(font, name);
-  font.push_back(0);
-  font.push_back(2);
-  Put32(font, 15);
-  Put16(font, 20);  // line height
-  Put16(font, 16);  // base
-  Put16(font, 16);
-  Put16(font, 16);
-  Put16(font, 1);  // pages
-  for (int i = 0; i < 5; ++i) font.push_back(0);
   const std::string page = "test_font_0.tga";
-  font.push_back(3);
-  Put32(font, static_cast<uint32_t>(page.size() + 1));
-  PutText(font, page);
-  font.push_back(0);
-  font.push_back(4);
-  Put32(font, static_cast<uint32_t>(20 * (codepoints.size() + 1)));
+  velkor::BmFont font{.face_name = "test",
+                      .font_size = 16,
+                      .line_height = 20,
+                      .base = 16,
+                      .page_width = 16,
+                      .page_height = 16,
+                      .pages = {page}};
   codepoints.push_back(' ');
   for (uint32_t cp : codepoints) {
-    Put32(font, cp);
-    Put16(font, 0);
-    Put16(font, 0);
-    Put16(font, cp == ' ' ? 0 : 10);
-    Put16(font, cp == ' ' ? 0 : 16);
-    Put16(font, 0);
-    Put16(font, 0);
-    Put16(font, 12);
-    font.push_back(0);
-    font.push_back(15);
+    const bool blank = cp == ' ';
+    font.chars.push_back({.id = cp,
+                          .width = static_cast<uint16_t>(blank ? 0 : 10),
+                          .height = static_cast<uint16_t>(blank ? 0 : 16),
+                          .xadvance = 12});
   }
-  WriteFile(directory / "data" / "velkor_one_bmf.fnt", font);
+  WriteFile(directory / "data" / "velkor_one_bmf.fnt", velkor::EncodeBmFont(font));
   const std::vector<uint8_t> white(16 * 16 * 4, 0xFF);
   const Bytes tga = velkor::EncodeTga32(16, 16, white.data());
   WriteFile(directory / "data" / page, tga);

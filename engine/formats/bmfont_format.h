@@ -1,13 +1,12 @@
-// Binary BMFont (version 3) writer: info, common, pages and chars blocks.
+// Writing binary BMFont files (version 3): the info, common, pages and chars
+// blocks, each a type byte and a 32-bit size before its contents.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "tools/datakit/byte_writer.h"
-
-namespace nevrin::data {
+namespace velkor {
 
 struct BmChar {
   uint32_t id = 0;
@@ -31,6 +30,9 @@ struct BmFont {
   std::vector<BmChar> chars;
 };
 
-Bytes EncodeBmFont(const BmFont& font);
+// Appends the type byte and size that open a block of `size` bytes.
+void AppendBmFontBlockHeader(std::vector<uint8_t>& out, uint8_t type, uint32_t size);
 
-}  // namespace nevrin::data
+std::vector<uint8_t> EncodeBmFont(const BmFont& font);
+
+}  // namespace velkor
