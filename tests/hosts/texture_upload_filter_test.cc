@@ -8,18 +8,14 @@
 namespace velkor {
 namespace {
 
-constexpr GLenum kTexture2d = 0x0DE1;
-constexpr GLenum kRgba = 0x1908;
 constexpr GLenum kRgb = 0x1907;
-constexpr GLenum kUnsignedByte = 0x1401;
-constexpr GLenum kTexture0 = 0x84C0;
 
 struct FilterFixture {
   TextureUploadFilter filter;
   std::vector<uint8_t> pixels = std::vector<uint8_t>(4 * 3 * 4 + 1, 0);  // 4 x 3, one byte past
 
-  bool Upload(GLsizei width = 4, GLsizei height = 3, GLint x = 0, GLenum format = kRgba) {
-    return filter.ShouldUpload(kTexture2d, 0, x, 0, width, height, format, kUnsignedByte, pixels.data());
+  bool Upload(GLsizei width = 4, GLsizei height = 3, GLint x = 0, GLenum format = GL_RGBA) {
+    return filter.ShouldUpload(GL_TEXTURE_2D, 0, x, 0, width, height, format, GL_UNSIGNED_BYTE, pixels.data());
   }
 };
 
@@ -38,18 +34,18 @@ TEST(TextureUploadFilter, SendsAnUploadOnlyWhenItWouldChangeTheTexture) {
       {"the first byte changed", [](FilterFixture& f) { f.pixels[0] = 1; }, true, false},
       {"the last pixel's last byte changed", [](FilterFixture& f) { f.pixels[4 * 3 * 4 - 1] = 9; }, true, false},
       {"a byte past the rectangle changed", [](FilterFixture& f) { f.pixels.back() = 5; }, false, false},
-      {"another texture bound", [](FilterFixture& f) { f.filter.BindTexture(kTexture2d, 8); }, true, false},
+      {"another texture bound", [](FilterFixture& f) { f.filter.BindTexture(GL_TEXTURE_2D, 8); }, true, false},
       {"bound on another unit", [](FilterFixture& f) {
-         f.filter.ActiveTexture(kTexture0 + 1);
-         f.filter.BindTexture(kTexture2d, 7);
+         f.filter.ActiveTexture(GL_TEXTURE0 + 1);
+         f.filter.BindTexture(GL_TEXTURE_2D, 7);
        }, false, false},
-      {"a unit past the table", [](FilterFixture& f) { f.filter.ActiveTexture(kTexture0 + 40); }, true, true},
-      {"storage replaced", [](FilterFixture& f) { f.filter.TexImage2D(kTexture2d); }, true, false},
+      {"a unit past the table", [](FilterFixture& f) { f.filter.ActiveTexture(GL_TEXTURE0 + 40); }, true, true},
+      {"storage replaced", [](FilterFixture& f) { f.filter.TexImage2D(GL_TEXTURE_2D); }, true, false},
       {"attached to a framebuffer", [](FilterFixture& f) { f.filter.FramebufferTexture2D(7); }, true, true},
       {"deleted and its name bound again", [](FilterFixture& f) {
          const GLuint name = 7;
          f.filter.DeleteTextures(1, &name);
-         f.filter.BindTexture(kTexture2d, 7);
+         f.filter.BindTexture(GL_TEXTURE_2D, 7);
        }, true, false},
       {"deleted: nothing bound", [](FilterFixture& f) {
          const GLuint name = 7;
@@ -62,7 +58,7 @@ TEST(TextureUploadFilter, SendsAnUploadOnlyWhenItWouldChangeTheTexture) {
   };
   for (const Case& c : cases) {
     FilterFixture f;
-    f.filter.BindTexture(kTexture2d, 7);
+    f.filter.BindTexture(GL_TEXTURE_2D, 7);
     EXPECT_TRUE(f.Upload()) << c.what;
     c.step(f);
     EXPECT_EQ(f.Upload(), c.sent) << c.what;
@@ -74,9 +70,9 @@ TEST(TextureUploadFilter, SendsWhatItCannotCompare) {
   FilterFixture f;
   EXPECT_TRUE(f.Upload());  // no texture bound
   EXPECT_TRUE(f.Upload());
-  f.filter.BindTexture(kTexture2d, 7);
-  EXPECT_TRUE(f.filter.ShouldUpload(kTexture2d, 0, 0, 0, 4, 3, kRgba, kUnsignedByte, nullptr));
-  EXPECT_TRUE(f.filter.ShouldUpload(kTexture2d, 0, 0, 0, 4, 3, kRgba, kUnsignedByte, nullptr));
+  f.filter.BindTexture(GL_TEXTURE_2D, 7);
+  EXPECT_TRUE(f.filter.ShouldUpload(GL_TEXTURE_2D, 0, 0, 0, 4, 3, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
+  EXPECT_TRUE(f.filter.ShouldUpload(GL_TEXTURE_2D, 0, 0, 0, 4, 3, GL_RGBA, GL_UNSIGNED_BYTE, nullptr));
   EXPECT_TRUE(f.Upload(0, 3));
   EXPECT_TRUE(f.Upload(-1, 3));
   EXPECT_TRUE(f.Upload(4, 3, 0, kRgb));

@@ -7,36 +7,25 @@
 
 namespace velkor {
 
-namespace {
-
-constexpr GLenum kTexture2d = 0x0DE1;
-constexpr GLenum kRgba = 0x1908;
-constexpr GLenum kUnsignedByte = 0x1401;
-constexpr GLenum kTexture0 = 0x84C0;
-constexpr GLenum kUnpackAlignment = 0x0CF5;
-constexpr GLenum kPackAlignment = 0x0D05;
-
-}  // namespace
-
 void TextureUploadFilter::ActiveTexture(GLenum unit) {
   // GL refuses a unit it does not have and keeps the old one; past our table
   // we no longer know what is bound, so nothing is left out until we do.
-  if (unit < kTexture0) return;
-  const size_t index = unit - kTexture0;
+  if (unit < GL_TEXTURE0) return;
+  const size_t index = unit - GL_TEXTURE0;
   unit_known_ = index < kUnits;
   if (unit_known_) active_unit_ = index;
 }
 
 void TextureUploadFilter::BindTexture(GLenum target, GLuint texture) {
-  if (target == kTexture2d && unit_known_) bound_[active_unit_] = texture;
+  if (target == GL_TEXTURE_2D && unit_known_) bound_[active_unit_] = texture;
 }
 
 void TextureUploadFilter::TexImage2D(GLenum target) {
-  if (target == kTexture2d && BoundTexture() == remembered_texture_) Forget();
+  if (target == GL_TEXTURE_2D && BoundTexture() == remembered_texture_) Forget();
 }
 
 void TextureUploadFilter::PixelStorei(GLenum name) {
-  if (name != kUnpackAlignment && name != kPackAlignment) Forget();
+  if (name != GL_UNPACK_ALIGNMENT && name != GL_PACK_ALIGNMENT) Forget();
 }
 
 void TextureUploadFilter::DeleteTextures(GLsizei count, const GLuint* textures) {
@@ -64,7 +53,7 @@ GLuint TextureUploadFilter::BoundTexture() const { return unit_known_ ? bound_[a
 bool TextureUploadFilter::ShouldUpload(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
                                        GLenum format, GLenum type, const void* pixels) {
   const GLuint texture = BoundTexture();
-  if (target != kTexture2d || format != kRgba || type != kUnsignedByte || pixels == nullptr || width <= 0 ||
+  if (target != GL_TEXTURE_2D || format != GL_RGBA || type != GL_UNSIGNED_BYTE || pixels == nullptr || width <= 0 ||
       height <= 0 || texture == kNoTexture ||
       std::find(attached_.begin(), attached_.end(), texture) != attached_.end()) {
     // Whatever this does to a remembered texture, it is no longer known.
