@@ -37,11 +37,14 @@ void WaitBeforeLookingAgain() {
   for (int i = 0; i < kEmptySlotPauses; ++i) CpuRelax();
 }
 
-// Retired segments kept for reuse.
-constexpr int kSpareSegments = 8;
+// Retired segments kept for reuse: enough for two producers' bursts of a few
+// hundred pushes, which fewer spares left to malloc and a cross-thread free.
+constexpr int kSpareSegments = 64;
 
-// A segment is one allocation: this header followed by its slots.
-struct QueueSegment {
+// A segment is one allocation: this header, on a cache line of its own, followed
+// by its slots. Producers link and mark the header while the consumer reads
+// the first slots; sharing a line, each would take it from the other.
+struct alignas(64) QueueSegment {
   std::atomic<QueueSegment*> older_;
   std::atomic<QueueSegment*> newer_{nullptr};
   uint64_t base_;
@@ -54,7 +57,8 @@ struct QueueSegment {
   std::atomic<void*>* Slots() { return reinterpret_cast<std::atomic<void*>*>(this + 1); }
 
   static QueueSegment* Create(QueueSegment* older, uint64_t base, uint32_t size) {
-    void* memory = ::operator new(sizeof(QueueSegment) + size * sizeof(std::atomic<void*>));
+    void* memory = ::operator new(sizeof(QueueSegment) + size * sizeof(std::atomic<void*>),
+                                  std::align_val_t{alignof(QueueSegment)});
     auto* segment = new (memory) QueueSegment(older, base);
     std::atomic<void*>* slots = segment->Slots();
     for (uint32_t i = 0; i < size; ++i) new (&slots[i]) std::atomic<void*>(nullptr);
@@ -63,7 +67,7 @@ struct QueueSegment {
 
   static void Destroy(QueueSegment* segment) {
     segment->~QueueSegment();
-    ::operator delete(segment);
+    ::operator delete(segment, std::align_val_t{alignof(QueueSegment)});
   }
 
   // A trimmed segment made new again, as Create would make it.
