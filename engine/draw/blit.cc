@@ -163,13 +163,17 @@ void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, int32_t width, i
   }
 }
 
+// value * to / from, rounded toward zero; an unscaled draw (to == from)
+// skips the 64-bit division, which costs more than a short column's pixels.
+inline int64_t Scale(int64_t value, int64_t to, int64_t from) { return to == from ? value : value * to / from; }
+
 template <typename Combine>
 void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sprite& from,
                  int32_t from_width, int32_t from_height, const Clip& clip, uint32_t k_colour) {
-  const int64_t step_x = (int64_t{from_width} * 65536) / to_width;
-  const int64_t step_y = (int64_t{from_height} * 65536) / to_height;
-  const int64_t src_x0 = (clip.first_col * from_width) / to_width;
-  const int64_t base_y = (clip.first_row * from_height * 65536) / to_height;
+  const int64_t step_x = Scale(65536, from_width, to_width);
+  const int64_t step_y = Scale(65536, from_height, to_height);
+  const int64_t src_x0 = Scale(clip.first_col, from_width, to_width);
+  const int64_t base_y = Scale(clip.first_row * 65536, from_height, to_height);
   const int64_t columns = clip.end_col - clip.first_col;
   const RowWalk<Combine, false> walk(to.storage_ == from.storage_);
   // Held in locals, as in BlitRowSpans.
@@ -178,19 +182,25 @@ void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sp
   const Rgba* const src_origin = SourceRow(from, 0);
   const int64_t src_stride = from.storage_->width_;
   Rgba* dst = DestinationRow(to, clip, clip.first_row) + clip.first_col;
-  int64_t acc_y = base_y;
+  // Source rows are stepped as a whole part and a 16-bit fraction, so that a
+  // row costs an addition instead of a division and a multiplication.
+  const int64_t whole_rows_step = (step_y >> 16) * src_stride;
+  const int64_t fraction_step = step_y & 0xFFFF;
+  int64_t fraction = base_y & 0xFFFF;
+  const Rgba* src = src_origin + (base_y >> 16) * src_stride;
   for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride) {
-    const int64_t v = acc_y / 65536;
-    acc_y += step_y;
-    const Rgba* src = src_origin + v * src_stride;
+    const Rgba* const row_src = src;
+    fraction += fraction_step;
+    src += whole_rows_step + (fraction >> 16) * src_stride;
+    fraction &= 0xFFFF;
     if (step_x == 65536) {
-      walk(dst, src + src_x0, columns, k_colour);
+      walk(dst, row_src + src_x0, columns, k_colour);
       continue;
     }
     int64_t u = src_x0;
     int64_t sum = 0;
     for (int64_t col = 0; col < columns; ++col) {
-      StoreWord(dst + col, Combine::template Apply<false>(LoadWord(src + u), LoadWord(dst + col), k_colour));
+      StoreWord(dst + col, Combine::template Apply<false>(LoadWord(row_src + u), LoadWord(dst + col), k_colour));
       sum += step_x;
       if (sum > 0) u = src_x0 + (sum >> 16);
     }
@@ -200,10 +210,10 @@ void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sp
 template <typename Combine>
 void BlitBilinear(const Sprite& to, int32_t to_width, int32_t to_height, const Sprite& from,
                   int32_t from_width, int32_t from_height, const Clip& clip, uint32_t k_colour) {
-  const int64_t step_x = (int64_t{from_width} * 65536) / to_width;
-  const int64_t step_y = (int64_t{from_height} * 65536) / to_height;
-  const int64_t src_x0 = (clip.first_col * from_width) / to_width;
-  const int64_t base_y = (clip.first_row * from_height * 65536) / to_height;
+  const int64_t step_x = Scale(65536, from_width, to_width);
+  const int64_t step_y = Scale(65536, from_height, to_height);
+  const int64_t src_x0 = Scale(clip.first_col, from_width, to_width);
+  const int64_t base_y = Scale(clip.first_row * 65536, from_height, to_height);
   const int64_t last_col = from_width - 1;
   int64_t acc_y = -32767;
   uint32_t fy = 0;
@@ -249,8 +259,8 @@ void Blit(Sprite to, int32_t to_x, int32_t to_y, int32_t to_width, int32_t to_he
     return;
   }
   Clip clip;
-  const int64_t x0 = to_x - (int64_t{from.pivot_x_} * to_width) / from_width;
-  const int64_t y0 = to_y - (int64_t{from.pivot_y_} * to_height) / from_height;
+  const int64_t x0 = to_x - Scale(from.pivot_x_, to_width, from_width);
+  const int64_t y0 = to_y - Scale(from.pivot_y_, to_height, from_height);
   if (!ClipArea(to, x0, y0, to_width, to_height, &clip)) return;
   if constexpr (kFilter == kSampleNearest) {
     BlitNearest<Combine>(to, to_width, to_height, from, from_width, from_height, clip, k_colour);
