@@ -40,16 +40,20 @@ class RowWalk {
   }
 
   void operator()(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) const {
+    if constexpr (kHasKernel) {
+      // Pixel by pixel, left to right, is the plain walk itself: a narrow
+      // row needs no overlap test.
+      if (n < kNarrowRow) {
+        for (int64_t i = 0; i < n; ++i) Pixel(dst + i, src + i, k_colour);
+        return;
+      }
+    }
     if (may_overlap_ && WalkReadsOwnWrites(dst, src, n)) {
       CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
     } else if constexpr (std::is_same_v<Combine, CopyCombine>) {
       std::memmove(static_cast<void*>(dst), src, static_cast<size_t>(n) * sizeof(Rgba));
     } else if constexpr (kHasKernel) {
-      if (n >= kNarrowRow) {
-        kernel_(dst, src, n);
-      } else {
-        for (int64_t i = 0; i < n; ++i) Pixel(dst + i, src + i, k_colour);
-      }
+      kernel_(dst, src, n);
     } else {
       CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
     }
@@ -167,6 +171,35 @@ void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, int32_t width, i
 // skips the 64-bit division, which costs more than a short column's pixels.
 inline int64_t Scale(int64_t value, int64_t to, int64_t from) { return to == from ? value : value * to / from; }
 
+// The source rows of a nearest walk, row (position >> 16) for position =
+// start + n * step (both at least 0), stepped as a whole part and a 16-bit
+// fraction: an addition a row instead of a division and a multiplication.
+class SourceRowStep {
+ public:
+  SourceRowStep(const Rgba* origin, int64_t stride, int64_t start, int64_t step)
+      : row_(origin + (start >> 16) * stride),
+        whole_step_((step >> 16) * stride),
+        carry_step_(whole_step_ + stride),
+        fraction_(start & 0xFFFF),
+        fraction_step_(step & 0xFFFF) {}
+
+  // This row, and steps to the next.
+  const Rgba* Next() {
+    const Rgba* const row = row_;
+    fraction_ += fraction_step_;
+    row_ += fraction_ > 0xFFFF ? carry_step_ : whole_step_;
+    fraction_ &= 0xFFFF;
+    return row;
+  }
+
+ private:
+  const Rgba* row_;
+  int64_t whole_step_;
+  int64_t carry_step_;
+  int64_t fraction_;
+  int64_t fraction_step_;
+};
+
 template <typename Combine>
 void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sprite& from,
                  int32_t from_width, int32_t from_height, const Clip& clip, uint32_t k_colour) {
@@ -182,25 +215,21 @@ void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sp
   const Rgba* const src_origin = SourceRow(from, 0);
   const int64_t src_stride = from.storage_->width_;
   Rgba* dst = DestinationRow(to, clip, clip.first_row) + clip.first_col;
-  // Source rows are stepped as a whole part and a 16-bit fraction, so that a
-  // row costs an addition instead of a division and a multiplication.
-  const int64_t whole_rows_step = (step_y >> 16) * src_stride;
-  const int64_t fraction_step = step_y & 0xFFFF;
-  int64_t fraction = base_y & 0xFFFF;
-  const Rgba* src = src_origin + (base_y >> 16) * src_stride;
-  for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride) {
-    const Rgba* const row_src = src;
-    fraction += fraction_step;
-    src += whole_rows_step + (fraction >> 16) * src_stride;
-    fraction &= 0xFFFF;
-    if (step_x == 65536) {
-      walk(dst, row_src + src_x0, columns, k_colour);
-      continue;
+  SourceRowStep rows(src_origin, src_stride, base_y, step_y);
+  // Two loops rather than a test a row: the unscaled one keeps its few
+  // values in registers.
+  if (step_x == 65536) {
+    for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride) {
+      walk(dst, rows.Next() + src_x0, columns, k_colour);
     }
+    return;
+  }
+  for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride) {
+    const Rgba* const src = rows.Next();
     int64_t u = src_x0;
     int64_t sum = 0;
     for (int64_t col = 0; col < columns; ++col) {
-      StoreWord(dst + col, Combine::template Apply<false>(LoadWord(row_src + u), LoadWord(dst + col), k_colour));
+      StoreWord(dst + col, Combine::template Apply<false>(LoadWord(src + u), LoadWord(dst + col), k_colour));
       sum += step_x;
       if (sum > 0) u = src_x0 + (sum >> 16);
     }
