@@ -40,16 +40,20 @@ class RowWalk {
   }
 
   void operator()(Rgba* dst, const Rgba* src, int64_t n, uint32_t k_colour) const {
+    if constexpr (kHasKernel) {
+      // Pixel by pixel, left to right, is the plain walk itself: a narrow
+      // row needs no overlap test.
+      if (n < kNarrowRow) {
+        for (int64_t i = 0; i < n; ++i) Pixel(dst + i, src + i, k_colour);
+        return;
+      }
+    }
     if (may_overlap_ && WalkReadsOwnWrites(dst, src, n)) {
       CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
     } else if constexpr (std::is_same_v<Combine, CopyCombine>) {
       std::memmove(static_cast<void*>(dst), src, static_cast<size_t>(n) * sizeof(Rgba));
     } else if constexpr (kHasKernel) {
-      if (n >= kNarrowRow) {
-        kernel_(dst, src, n);
-      } else {
-        for (int64_t i = 0; i < n; ++i) Pixel(dst + i, src + i, k_colour);
-      }
+      kernel_(dst, src, n);
     } else {
       CombineRowPlain<Combine, kFast>(dst, src, n, k_colour);
     }
@@ -163,13 +167,46 @@ void BlitRowSpans(const Sprite& to, int32_t to_x, int32_t to_y, int32_t width, i
   }
 }
 
+// value * to / from, rounded toward zero; an unscaled draw (to == from)
+// skips the 64-bit division, which costs more than a short column's pixels.
+inline int64_t Scale(int64_t value, int64_t to, int64_t from) { return to == from ? value : value * to / from; }
+
+// The source rows of a nearest walk, row (position >> 16) for position =
+// start + n * step (both at least 0), stepped as a whole part and a 16-bit
+// fraction: an addition a row instead of a division and a multiplication.
+class SourceRowStep {
+ public:
+  SourceRowStep(const Rgba* origin, int64_t stride, int64_t start, int64_t step)
+      : row_(origin + (start >> 16) * stride),
+        whole_step_((step >> 16) * stride),
+        carry_step_(whole_step_ + stride),
+        fraction_(start & 0xFFFF),
+        fraction_step_(step & 0xFFFF) {}
+
+  // This row, and steps to the next.
+  const Rgba* Next() {
+    const Rgba* const row = row_;
+    fraction_ += fraction_step_;
+    row_ += fraction_ > 0xFFFF ? carry_step_ : whole_step_;
+    fraction_ &= 0xFFFF;
+    return row;
+  }
+
+ private:
+  const Rgba* row_;
+  int64_t whole_step_;
+  int64_t carry_step_;
+  int64_t fraction_;
+  int64_t fraction_step_;
+};
+
 template <typename Combine>
 void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sprite& from,
                  int32_t from_width, int32_t from_height, const Clip& clip, uint32_t k_colour) {
-  const int64_t step_x = (int64_t{from_width} * 65536) / to_width;
-  const int64_t step_y = (int64_t{from_height} * 65536) / to_height;
-  const int64_t src_x0 = (clip.first_col * from_width) / to_width;
-  const int64_t base_y = (clip.first_row * from_height * 65536) / to_height;
+  const int64_t step_x = Scale(65536, from_width, to_width);
+  const int64_t step_y = Scale(65536, from_height, to_height);
+  const int64_t src_x0 = Scale(clip.first_col, from_width, to_width);
+  const int64_t base_y = Scale(clip.first_row * 65536, from_height, to_height);
   const int64_t columns = clip.end_col - clip.first_col;
   const RowWalk<Combine, false> walk(to.storage_ == from.storage_);
   // Held in locals, as in BlitRowSpans.
@@ -178,15 +215,17 @@ void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sp
   const Rgba* const src_origin = SourceRow(from, 0);
   const int64_t src_stride = from.storage_->width_;
   Rgba* dst = DestinationRow(to, clip, clip.first_row) + clip.first_col;
-  int64_t acc_y = base_y;
-  for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride) {
-    const int64_t v = acc_y / 65536;
-    acc_y += step_y;
-    const Rgba* src = src_origin + v * src_stride;
-    if (step_x == 65536) {
-      walk(dst, src + src_x0, columns, k_colour);
-      continue;
+  SourceRowStep rows(src_origin, src_stride, base_y, step_y);
+  // Two loops rather than a test a row: the unscaled one keeps its few
+  // values in registers.
+  if (step_x == 65536) {
+    for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride) {
+      walk(dst, rows.Next() + src_x0, columns, k_colour);
     }
+    return;
+  }
+  for (int64_t row = clip.first_row; row < end_row; ++row, dst += dst_stride) {
+    const Rgba* const src = rows.Next();
     int64_t u = src_x0;
     int64_t sum = 0;
     for (int64_t col = 0; col < columns; ++col) {
@@ -200,10 +239,10 @@ void BlitNearest(const Sprite& to, int32_t to_width, int32_t to_height, const Sp
 template <typename Combine>
 void BlitBilinear(const Sprite& to, int32_t to_width, int32_t to_height, const Sprite& from,
                   int32_t from_width, int32_t from_height, const Clip& clip, uint32_t k_colour) {
-  const int64_t step_x = (int64_t{from_width} * 65536) / to_width;
-  const int64_t step_y = (int64_t{from_height} * 65536) / to_height;
-  const int64_t src_x0 = (clip.first_col * from_width) / to_width;
-  const int64_t base_y = (clip.first_row * from_height * 65536) / to_height;
+  const int64_t step_x = Scale(65536, from_width, to_width);
+  const int64_t step_y = Scale(65536, from_height, to_height);
+  const int64_t src_x0 = Scale(clip.first_col, from_width, to_width);
+  const int64_t base_y = Scale(clip.first_row * 65536, from_height, to_height);
   const int64_t last_col = from_width - 1;
   int64_t acc_y = -32767;
   uint32_t fy = 0;
@@ -249,8 +288,8 @@ void Blit(Sprite to, int32_t to_x, int32_t to_y, int32_t to_width, int32_t to_he
     return;
   }
   Clip clip;
-  const int64_t x0 = to_x - (int64_t{from.pivot_x_} * to_width) / from_width;
-  const int64_t y0 = to_y - (int64_t{from.pivot_y_} * to_height) / from_height;
+  const int64_t x0 = to_x - Scale(from.pivot_x_, to_width, from_width);
+  const int64_t y0 = to_y - Scale(from.pivot_y_, to_height, from_height);
   if (!ClipArea(to, x0, y0, to_width, to_height, &clip)) return;
   if constexpr (kFilter == kSampleNearest) {
     BlitNearest<Combine>(to, to_width, to_height, from, from_width, from_height, clip, k_colour);

@@ -248,6 +248,16 @@ TEST(BlitTest, GeneralPathScalesInFixedPoint) {
   const Sprite small = FilledSprite(4, 4, 0);
   GetBlitRoutine(kBlendCopy, kSampleNearest)(small, 0, 0, 4, 4, big, 8, 8, Rgba());
   EXPECT_EQ(PixelAt(small, 3, 2), PixelAt(big, 6, 4));
+  // 7 rows onto 4 step 1.75 rows: a whole row and a fraction whose carry
+  // adds one (rows 0, 1, 3, 5), also from a first row cut off below.
+  const Sprite column = MakeSprite({{1}, {2}, {3}, {4}, {5}, {6}, {7}});
+  for (const int32_t to_y : {0, -1}) {
+    const Sprite out = FilledSprite(1, 4, 0);
+    GetBlitRoutine(kBlendCopy, kSampleNearest)(out, 0, to_y, 1, 4, column, 1, 7, Rgba());
+    const std::vector<uint32_t> expected =
+        to_y == 0 ? std::vector<uint32_t>{1, 2, 4, 6} : std::vector<uint32_t>{2, 4, 6, 0};
+    EXPECT_EQ(Words(out), expected) << "to_y " << to_y;
+  }
 }
 
 TEST(BlitTest, NothingIsDrawnForBadArguments) {
