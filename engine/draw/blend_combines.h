@@ -41,17 +41,22 @@ inline uint32_t MixColours(uint32_t x, uint32_t wx, uint32_t y, uint32_t wy) {
   return red_blue | green;
 }
 
-struct AlphaCombine {
-  // The blending case, 0 < a < 255 (harmless, and unused, at 0 and 255).
-  static uint32_t Blend(uint32_t s, uint32_t d, uint32_t a) { return MixColours(d, 255 - a, s, a); }
-
+// The modes keyed by the source's alpha: an opaque pixel replaces, a clear one
+// leaves the destination, the rest go through the mode's Blend.
+template <typename Mode>
+struct AlphaKeyedCombine {
   template <bool kFast>
   static uint32_t Apply(uint32_t s, uint32_t d, uint32_t /*k_colour*/) {
     const uint32_t a = s >> 24;
     if (a == 255) return s;
     if (a == 0) return d;
-    return Blend(s, d, a);
+    return Mode::Blend(s, d, a);
   }
+};
+
+struct AlphaCombine : AlphaKeyedCombine<AlphaCombine> {
+  // The blending case, 0 < a < 255 (harmless, and unused, at 0 and 255).
+  static uint32_t Blend(uint32_t s, uint32_t d, uint32_t a) { return MixColours(d, 255 - a, s, a); }
 };
 
 struct TintCombine {
@@ -97,7 +102,7 @@ struct SolidCombine {
   }
 };
 
-struct PremultipliedCombine {
+struct PremultipliedCombine : AlphaKeyedCombine<PremultipliedCombine> {
   // The blending case, 0 < a < 255 (harmless, and unused, at 0 and 255).
   static uint32_t Blend(uint32_t s, uint32_t d, uint32_t a) {
     const uint32_t k = 255 - a;
@@ -105,14 +110,6 @@ struct PremultipliedCombine {
     // ripple into blue through the middle byte.
     return (((((d & 0x00FF00FF) * k) >> 8) + (s & 0xFFFF00FF)) & 0x00FF00FF) |
            ((((d >> 8) & 255) * k + (s & 0xFFFFFF00)) & 0x0000FF00);
-  }
-
-  template <bool kFast>
-  static uint32_t Apply(uint32_t s, uint32_t d, uint32_t /*k_colour*/) {
-    const uint32_t a = s >> 24;
-    if (a == 255) return s;
-    if (a == 0) return d;
-    return Blend(s, d, a);
   }
 };
 

@@ -103,7 +103,8 @@ bool HostSwapBuffers() {
   // The page still shows the last frame sent: the same pixels again need
   // neither its copy nor a repaint of the canvas (play is a black screen).
   const std::vector<uint8_t>& last_sent = g_frame_pixels[(g_frames_sent + 1) % kMaxFramesInFlight];
-  if (g_frames_sent > 0 && last_sent.size() == pixels.size() && SameBytes(last_sent.data(), pixels.data(), pixels.size())) {
+  if (g_frames_sent > 0 && last_sent.size() == pixels.size() &&
+      SameBytes(last_sent.data(), pixels.data(), pixels.size())) {
     return true;
   }
   velkor_web_send_frame(pixels.data(), width, height);
