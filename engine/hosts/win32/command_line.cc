@@ -1,8 +1,6 @@
 // Splitting the wide command-line tail into arguments.
 #include "engine/hosts/win32/command_line.h"
 
-#include "engine/core/engine.h"
-
 namespace velkor {
 
 void TrimCommandLineQuote(char16_t* tail) {
@@ -28,12 +26,6 @@ char16_t* CommandLineTail(char16_t* line) {
   }
   while (*at == u' ' || *at == u'\t') ++at;
   return at;
-}
-
-std::vector<std::string> ArgumentsAsUtf8(int count, const char16_t* const* arguments) {
-  std::vector<std::string> utf8;
-  for (int i = 0; i < count; ++i) utf8.push_back(Utf16ToUtf8(arguments[i]));
-  return utf8;
 }
 
 }  // namespace velkor

@@ -1,9 +1,6 @@
-// The command-line tail handed to the wide entry point, and the split
-// arguments in UTF-8 for the engine. Pure, no windows.h.
+// The command-line tail handed to the wide entry point (the engine takes the
+// split arguments through SetArguments). Pure, no windows.h.
 #pragma once
-
-#include <string>
-#include <vector>
 
 namespace velkor {
 
@@ -20,9 +17,5 @@ void TrimCommandLineQuote(char16_t* tail);
 // entry point a copy, so the trimming works on this tail of the buffer that
 // GetCommandLineW returns.
 char16_t* CommandLineTail(char16_t* line);
-
-// The UTF-16 arguments CommandLineToArgvW gave, as UTF-8 (Utf16ToUtf8 each);
-// none for a count below 1.
-std::vector<std::string> ArgumentsAsUtf8(int count, const char16_t* const* arguments);
 
 }  // namespace velkor

@@ -100,8 +100,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   if (arguments == nullptr) argument_count = 0;
 
   if (!CreateMainWindow(instance)) FatalError("Can't create the Main Window! Code: WIN07.");
-  StoreArguments(CurrentEngine(),
-                 ArgumentsAsUtf8(argument_count, reinterpret_cast<const char16_t* const*>(arguments)));
+  SetArguments(CurrentEngine(), argument_count, reinterpret_cast<const char16_t* const*>(arguments));
   StartSoundMixer();
 
   EngineThreadParams params;
