@@ -4,6 +4,7 @@
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/formats/utf8.h"
 
 namespace velkor {
 
@@ -37,34 +38,6 @@ void DecodeUtf16(const char16_t* text, Sink&& sink) {
       sink(unit);
     }
   }
-}
-
-int Utf8Length(uint32_t code_point) {
-  return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
-}
-
-char* EncodeUtf8(uint32_t c, char* out) {
-  switch (Utf8Length(c)) {
-    case 1:
-      *out++ = static_cast<char>(c);
-      break;
-    case 2:
-      *out++ = static_cast<char>(0xC0 | c >> 6);
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-      break;
-    case 3:
-      *out++ = static_cast<char>(0xE0 | c >> 12);
-      *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-      break;
-    default:
-      *out++ = static_cast<char>(0xF0 | c >> 18);
-      *out++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      *out++ = static_cast<char>(0x80 | (c & 0x3F));
-      break;
-  }
-  return out;
 }
 
 }  // namespace

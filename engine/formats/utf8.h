@@ -1,5 +1,5 @@
-// UTF-8 lead bytes: how long the sequence a byte begins is, and which bits of
-// the code point it carries.
+// UTF-8: how long the sequence a lead byte begins is and which bits of the
+// code point it carries, and a code point written as UTF-8.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,35 @@ constexpr uint32_t Utf8LeadBits(uint8_t lead, int length) {
 }
 
 constexpr bool IsUtf8Continuation(uint8_t byte) { return (byte & 0xC0) == 0x80; }
+
+// How many bytes a code point takes in UTF-8.
+constexpr int Utf8Length(uint32_t code_point) {
+  return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+}
+
+// Writes a code point as UTF-8 at `out`; returns the position after it.
+inline char* EncodeUtf8(uint32_t c, char* out) {
+  switch (Utf8Length(c)) {
+    case 1:
+      *out++ = static_cast<char>(c);
+      break;
+    case 2:
+      *out++ = static_cast<char>(0xC0 | c >> 6);
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+      break;
+    case 3:
+      *out++ = static_cast<char>(0xE0 | c >> 12);
+      *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+      break;
+    default:
+      *out++ = static_cast<char>(0xF0 | c >> 18);
+      *out++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
+      break;
+  }
+  return out;
+}
 
 }  // namespace velkor
